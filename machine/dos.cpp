@@ -1,0 +1,472 @@
+#include "machine/dos.h"
+
+#include <cstring>
+
+#include "machine/bios.h"
+#include "machine/cp437.h"
+#include "machine/host_link.h"
+#include "machine/machine.h"
+
+namespace pc {
+
+namespace {
+
+constexpr uint16_t kFirstMcb = 0x0800;
+constexpr uint16_t kEnvironmentParagraphs = 0x20;
+// The program's own code and data, as the loader leaves them; the rest is free.
+constexpr uint16_t kProgramImageParagraphs = 0x1800;
+constexpr uint16_t kPspParagraphs = 0x10;
+
+struct Mcb {
+    uint8_t type;  // 'M', or 'Z' for the last block
+    uint16_t owner;
+    uint16_t size;
+};
+
+Mcb ReadMcb(const Memory& mem, uint16_t seg) {
+    uint32_t at = Linear(seg, 0);
+    return {mem[at], mem.Word(at + 1), mem.Word(at + 3)};
+}
+
+void WriteMcb(Memory& mem, uint16_t seg, const Mcb& mcb) {
+    uint32_t at = Linear(seg, 0);
+    mem[at] = mcb.type;
+    mem.SetWord(at + 1, mcb.owner);
+    mem.SetWord(at + 3, mcb.size);
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+Dos::Dos(Machine& machine) : machine_(machine) {}
+
+void Dos::Install() {
+    Memory& mem = machine_.mem;
+    uint16_t top = uint16_t(machine_.profile().conventional_kb * 64);
+
+    // The environment, then the program (its PSP and image), then one free block to the top.
+    first_mcb_ = kFirstMcb;
+    environment_ = uint16_t(kFirstMcb + 1);
+    uint16_t program_mcb = uint16_t(environment_ + kEnvironmentParagraphs);
+    psp_ = uint16_t(program_mcb + 1);
+    uint16_t program_size = kPspParagraphs + kProgramImageParagraphs;
+    uint16_t free_mcb = uint16_t(psp_ + program_size);
+    WriteMcb(mem, kFirstMcb, {'M', psp_, kEnvironmentParagraphs});
+    WriteMcb(mem, program_mcb, {'M', psp_, program_size});
+    WriteMcb(mem, free_mcb, {'Z', 0, uint16_t(top - free_mcb - 1)});
+
+    static const char kEnvironment[] = "COMSPEC=C:\\COMMAND.COM\0PATH=C:\\\0\0\1\0C:\\PROGRAM.EXE";
+    for (size_t i = 0; i < sizeof(kEnvironment); ++i) {
+        mem[Linear(environment_, uint16_t(i))] = uint8_t(kEnvironment[i]);
+    }
+    uint32_t psp = Linear(psp_, 0);
+    mem[psp] = 0xCD;
+    mem[psp + 1] = 0x20;
+    mem.SetWord(psp + 2, top);
+    mem.SetWord(psp + 0x2C, environment_);
+    mem[psp + 0x80] = 0;
+    mem[psp + 0x81] = 0x0D;
+
+    machine_.SetVector(0x20, machine_.InstallNative([](Registers&) { throw RunEnded{0}; }));
+    machine_.SetVector(0x21, machine_.InstallNative([this](Registers& r) { Services(r); }));
+    machine_.SetVector(0x23, machine_.InstallNative([this](Registers& r) { DefaultBreakHandler(r); }));
+    machine_.SetVector(0x24, machine_.InstallNative([](Registers& r) { r.set_al(3); }));  // fail
+    machine_.SetVector(0x1B, machine_.InstallNative([this](Registers&) { RaiseBreak(); }));
+    machine_.SetVector(0x28, machine_.InstallNative([](Registers&) {}));
+    machine_.SetVector(0x2F, machine_.InstallNative([](Registers&) {}));
+}
+
+bool Dos::ChainIntact() const {
+    uint16_t seg = first_mcb_;
+    uint16_t top = uint16_t(machine_.profile().conventional_kb * 64);
+    for (int guard = 0; guard < 0x10000; ++guard) {
+        Mcb mcb = ReadMcb(machine_.mem, seg);
+        if (mcb.type != 'M' && mcb.type != 'Z') return false;
+        uint32_t next = uint32_t(seg) + 1 + mcb.size;
+        if (mcb.type == 'Z') return next == top;
+        if (next >= top) return false;
+        seg = uint16_t(next);
+    }
+    return false;
+}
+
+uint16_t Dos::Allocate(uint16_t paragraphs, uint16_t* largest_free) {
+    Memory& mem = machine_.mem;
+    uint16_t largest = 0;
+    uint16_t seg = first_mcb_;
+    for (;;) {
+        Mcb mcb = ReadMcb(mem, seg);
+        if (mcb.type != 'M' && mcb.type != 'Z') break;
+        if (mcb.owner == 0) {
+            // Join the free blocks that follow, as DOS does while it searches.
+            while (mcb.type == 'M') {
+                uint16_t next_seg = uint16_t(seg + 1 + mcb.size);
+                Mcb next = ReadMcb(mem, next_seg);
+                if (next.owner != 0 || (next.type != 'M' && next.type != 'Z')) break;
+                mcb.size = uint16_t(mcb.size + 1 + next.size);
+                mcb.type = next.type;
+                WriteMcb(mem, seg, mcb);
+            }
+            if (mcb.size >= paragraphs) {
+                if (mcb.size > paragraphs) {
+                    WriteMcb(mem, uint16_t(seg + 1 + paragraphs),
+                             {mcb.type, 0, uint16_t(mcb.size - paragraphs - 1)});
+                    mcb.type = 'M';
+                }
+                WriteMcb(mem, seg, {mcb.type, psp_, paragraphs});
+                return uint16_t(seg + 1);
+            }
+            if (mcb.size > largest) largest = mcb.size;
+        }
+        if (mcb.type == 'Z') break;
+        seg = uint16_t(seg + 1 + mcb.size);
+    }
+    if (largest_free != nullptr) *largest_free = largest;
+    return 0;
+}
+
+uint16_t Dos::LargestFree() const {
+    uint16_t largest = 0, run = 0;
+    bool in_run = false;
+    uint16_t seg = first_mcb_;
+    for (;;) {
+        Mcb mcb = ReadMcb(machine_.mem, seg);
+        if (mcb.type != 'M' && mcb.type != 'Z') break;
+        if (mcb.owner == 0) {
+            run = in_run ? uint16_t(run + 1 + mcb.size) : mcb.size;
+            in_run = true;
+            if (run > largest) largest = run;
+        } else {
+            in_run = false;
+        }
+        if (mcb.type == 'Z') break;
+        seg = uint16_t(seg + 1 + mcb.size);
+    }
+    return largest;
+}
+
+namespace {
+// The memory-control block of a block that Allocate handed out, or 0.
+uint16_t FindBlock(const Memory& mem, uint16_t first, uint16_t segment) {
+    uint16_t seg = first;
+    for (;;) {
+        Mcb mcb = ReadMcb(mem, seg);
+        if (mcb.type != 'M' && mcb.type != 'Z') return 0;
+        if (uint16_t(seg + 1) == segment) return seg;
+        if (mcb.type == 'Z' || seg + 1 + mcb.size > 0xFFFF) return 0;
+        seg = uint16_t(seg + 1 + mcb.size);
+    }
+}
+}  // namespace
+
+bool Dos::Free(uint16_t segment) {
+    uint16_t mcb_seg = FindBlock(machine_.mem, first_mcb_, segment);
+    if (mcb_seg == 0) return false;
+    Mcb mcb = ReadMcb(machine_.mem, mcb_seg);
+    mcb.owner = 0;
+    WriteMcb(machine_.mem, mcb_seg, mcb);
+    return true;
+}
+
+bool Dos::Resize(uint16_t segment, uint16_t paragraphs, uint16_t* largest_possible) {
+    Memory& mem = machine_.mem;
+    uint16_t mcb_seg = FindBlock(mem, first_mcb_, segment);
+    if (mcb_seg == 0) {
+        if (largest_possible) *largest_possible = 0;
+        return false;
+    }
+    Mcb mcb = ReadMcb(mem, mcb_seg);
+    // Take in the free blocks behind it, then cut to the size asked for.
+    while (mcb.type == 'M') {
+        uint16_t next_seg = uint16_t(mcb_seg + 1 + mcb.size);
+        Mcb next = ReadMcb(mem, next_seg);
+        if (next.owner != 0 || (next.type != 'M' && next.type != 'Z')) break;
+        mcb.size = uint16_t(mcb.size + 1 + next.size);
+        mcb.type = next.type;
+    }
+    if (mcb.size < paragraphs) {
+        WriteMcb(mem, mcb_seg, mcb);
+        if (largest_possible) *largest_possible = mcb.size;
+        return false;
+    }
+    if (mcb.size > paragraphs) {
+        WriteMcb(mem, uint16_t(mcb_seg + 1 + paragraphs),
+                 {mcb.type, 0, uint16_t(mcb.size - paragraphs - 1)});
+        mcb.type = 'M';
+    }
+    mcb.size = paragraphs;
+    WriteMcb(mem, mcb_seg, mcb);
+    return true;
+}
+
+void Dos::ConsoleWrite(int stream, const uint8_t* bytes, size_t count) {
+    std::string copy;
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t c = bytes[i];
+        Registers regs;
+        regs.ax = uint16_t(0x0E00 | c);
+        regs.bx = 0x0007;
+        machine_.Interrupt(0x10, regs);
+        if (c == '\r' || c == 0x07) continue;
+        if (c == '\n' || c == '\t' || c == '\b') {
+            copy += char(c);
+        } else {
+            AppendUtf8(copy, Cp437ToUnicode(c));
+        }
+    }
+    console_output += copy;
+    if (machine_.host() != nullptr && !copy.empty()) machine_.host()->Console(stream, copy);
+}
+
+void Dos::CheckBreak() {
+    if (!break_pending_) return;
+    break_pending_ = false;
+    machine_.mem[bda::kBreakFlag] &= 0x7F;
+    // The 0000h key the BIOS left for the break is not a key to read.
+    if (machine_.bios().KeyAvailable() && machine_.bios().PeekKey() == 0) machine_.bios().PopKey();
+    Registers regs;
+    machine_.Interrupt(0x23, regs);
+}
+
+void Dos::DefaultBreakHandler(Registers&) {
+    static const uint8_t kCaret[] = {'^', 'C', '\r', '\n'};
+    ConsoleWrite(1, kCaret, sizeof(kCaret));
+    ended_by_break = true;
+    throw RunEnded{0};
+}
+
+uint16_t Dos::ReadKeyWaiting() {
+    Registers regs;
+    regs.set_ah(0x00);
+    machine_.Interrupt(0x16, regs);
+    return regs.ax;
+}
+
+void Dos::Services(Registers& regs) {
+    CheckBreak();
+    Memory& mem = machine_.mem;
+    auto fail = [&regs](uint16_t code) {
+        regs.ax = code;
+        regs.set_carry(true);
+    };
+    auto read_char = [this]() -> uint8_t {
+        if (pending_scan_ != 0) {
+            uint8_t scan = pending_scan_;
+            pending_scan_ = 0;
+            return scan;
+        }
+        uint16_t code = ReadKeyWaiting();
+        CheckBreak();
+        uint8_t ch = uint8_t(code);
+        if (ch == 0 || ch == 0xE0) {
+            pending_scan_ = uint8_t(code >> 8);
+            return 0;
+        }
+        return ch;
+    };
+    auto key_waiting = [this]() {
+        if (pending_scan_ != 0) return true;
+        Registers r;
+        r.set_ah(0x01);
+        machine_.Interrupt(0x16, r);
+        return !r.zero();
+    };
+
+    switch (regs.ah()) {
+        case 0x01: {
+            uint8_t c = read_char();
+            ConsoleWrite(1, &c, 1);
+            regs.set_al(c);
+            return;
+        }
+        case 0x02: {
+            uint8_t c = regs.dl();
+            ConsoleWrite(1, &c, 1);
+            regs.set_al(c);
+            return;
+        }
+        case 0x06:
+            if (regs.dl() == 0xFF) {
+                if (key_waiting()) {
+                    regs.set_al(read_char());
+                    regs.set_zero(false);
+                } else {
+                    regs.set_al(0);
+                    regs.set_zero(true);
+                }
+            } else {
+                uint8_t c = regs.dl();
+                ConsoleWrite(1, &c, 1);
+            }
+            return;
+        case 0x07:
+        case 0x08:
+            regs.set_al(read_char());
+            return;
+        case 0x09: {
+            std::string text;
+            uint32_t at = Linear(regs.ds, regs.dx);
+            for (int i = 0; i < 0x10000; ++i) {
+                uint8_t c = machine_.Read8(at + uint32_t(i));
+                if (c == '$') break;
+                text += char(c);
+            }
+            ConsoleWrite(1, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+            regs.set_al('$');
+            return;
+        }
+        case 0x0B:
+            regs.set_al(key_waiting() ? 0xFF : 0x00);
+            return;
+        case 0x0C: {
+            while (machine_.bios().KeyAvailable()) machine_.bios().PopKey();
+            pending_scan_ = 0;
+            uint8_t function = regs.al();
+            if (function == 0x01 || function == 0x06 || function == 0x07 || function == 0x08) {
+                regs.set_ah(function);
+                Services(regs);
+            }
+            return;
+        }
+        case 0x19:
+            regs.set_al(2);  // C:
+            return;
+        case 0x25:
+            machine_.SetVector(regs.al(), (uint32_t(regs.ds) << 16) | regs.dx);
+            return;
+        case 0x2A: {
+            Machine::DateTime t = machine_.Clock();
+            regs.cx = t.year;
+            regs.set_dh(t.month);
+            regs.set_dl(t.day);
+            regs.set_al(t.weekday);
+            return;
+        }
+        case 0x2B:
+            if (regs.cx == 0x4445 && regs.dx == 0x5351) {  // "DESQ": is DESQview there?
+                if (machine_.profile().desqview) {
+                    regs.bx = 0x0208;
+                    regs.set_al(0x00);
+                } else {
+                    regs.set_al(0xFF);
+                }
+                return;
+            }
+            regs.set_al(regs.cx >= 1980 && regs.cx <= 2099 && regs.dh() >= 1 && regs.dh() <= 12 &&
+                                regs.dl() >= 1 && regs.dl() <= 31
+                            ? 0x00
+                            : 0xFF);
+            return;
+        case 0x2C: {
+            if (machine_.Poll()) machine_.IdleFrame();
+            Machine::DateTime t = machine_.Clock();
+            regs.set_ch(t.hour);
+            regs.set_cl(t.minute);
+            regs.set_dh(t.second);
+            regs.set_dl(t.hundredths);
+            return;
+        }
+        case 0x30:
+            regs.set_al(machine_.profile().dos_major);
+            regs.set_ah(machine_.profile().dos_minor);
+            regs.bx = 0xFF00;
+            regs.cx = 0;
+            return;
+        case 0x33:
+            if (regs.al() == 0x00) {
+                regs.set_dl(break_checking_ ? 1 : 0);
+            } else if (regs.al() == 0x01) {
+                break_checking_ = regs.dl() != 0;
+            } else if (regs.al() == 0x06) {
+                regs.bx = uint16_t(machine_.profile().dos_major | (machine_.profile().dos_minor << 8));
+                regs.dx = 0;
+            }
+            return;
+        case 0x35: {
+            uint32_t v = machine_.Vector(regs.al());
+            regs.es = uint16_t(v >> 16);
+            regs.bx = uint16_t(v);
+            return;
+        }
+        case 0x40: {
+            uint16_t handle = regs.bx;
+            if (handle != 1 && handle != 2 && handle != 3 && handle != 4) {
+                fail(doserr::kInvalidHandle);
+                return;
+            }
+            std::string bytes(regs.cx, '\0');
+            uint32_t at = Linear(regs.ds, regs.dx);
+            for (uint16_t i = 0; i < regs.cx; ++i) bytes[i] = char(machine_.Read8(at + i));
+            if (handle == 1 || handle == 2) {
+                ConsoleWrite(handle, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+            }
+            regs.ax = regs.cx;
+            regs.set_carry(false);
+            return;
+        }
+        case 0x44:
+            if (regs.al() == 0x00 && regs.bx <= 2) {
+                regs.dx = 0x80D3;
+                regs.set_carry(false);
+            } else {
+                fail(doserr::kInvalidHandle);
+            }
+            return;
+        case 0x48: {
+            uint16_t largest = 0;
+            uint16_t seg = Allocate(regs.bx, &largest);
+            if (seg == 0) {
+                fail(doserr::kInsufficientMemory);
+                regs.bx = largest;
+            } else {
+                regs.ax = seg;
+                regs.set_carry(false);
+            }
+            return;
+        }
+        case 0x49:
+            if (Free(regs.es)) {
+                regs.set_carry(false);
+            } else {
+                fail(doserr::kInvalidBlock);
+            }
+            return;
+        case 0x4A: {
+            uint16_t largest = 0;
+            if (Resize(regs.es, regs.bx, &largest)) {
+                regs.set_carry(false);
+            } else {
+                fail(FindBlock(mem, first_mcb_, regs.es) ? doserr::kInsufficientMemory
+                                                         : doserr::kInvalidBlock);
+                regs.bx = largest;
+            }
+            return;
+        }
+        case 0x4C:
+            throw RunEnded{regs.al()};
+        case 0x4D:
+            regs.ax = 0;
+            return;
+        case 0x51:
+        case 0x62:
+            regs.bx = psp_;
+            return;
+        default:
+            regs.set_al(0);
+            return;
+    }
+}
+
+}  // namespace pc

@@ -1,0 +1,62 @@
+// The DOS kernel (interrupt 21h) and its memory: the memory-control-block chain, the
+// program segment prefix and the environment. File and process services build on this.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "machine/registers.h"
+
+namespace pc {
+
+class Machine;
+
+// DOS error codes the programs see.
+namespace doserr {
+constexpr uint16_t kInvalidFunction = 1, kFileNotFound = 2, kPathNotFound = 3;
+constexpr uint16_t kTooManyOpenFiles = 4, kAccessDenied = 5, kInvalidHandle = 6;
+constexpr uint16_t kMcbDestroyed = 7, kInsufficientMemory = 8, kInvalidBlock = 9;
+constexpr uint16_t kBadEnvironment = 10, kBadFormat = 11, kNoMoreFiles = 18;
+}  // namespace doserr
+
+class Dos {
+public:
+    explicit Dos(Machine& machine);
+    void Install();  // vectors 20h-2Fh, the memory chain, the program's PSP
+
+    void Services(Registers& regs);  // int 21h
+
+    // The memory-control-block chain.
+    uint16_t first_mcb() const { return first_mcb_; }
+    uint16_t psp() const { return psp_; }
+    // Allocates paragraphs; returns the block's segment, or 0 with the largest free size.
+    uint16_t Allocate(uint16_t paragraphs, uint16_t* largest_free);
+    bool Free(uint16_t segment);
+    bool Resize(uint16_t segment, uint16_t paragraphs, uint16_t* largest_possible);
+    uint16_t LargestFree() const;
+    bool ChainIntact() const;
+
+    // Console output: the teletype on screen, copied to the host as UTF-8.
+    void ConsoleWrite(int stream, const uint8_t* bytes, size_t count);
+    // Ctrl-Break raised since the last check (by the BIOS through int 1Bh).
+    void RaiseBreak() { break_pending_ = true; }
+    // Runs the break handler (int 23h) when a break is pending; called on DOS calls.
+    void CheckBreak();
+
+    // Everything DOS wrote to the console, as UTF-8 (what the host also received).
+    std::string console_output;
+    // The run ended through the default Ctrl-Break handler.
+    bool ended_by_break = false;
+
+private:
+    uint16_t ReadKeyWaiting();
+    void DefaultBreakHandler(Registers& regs);
+    Machine& machine_;
+    uint16_t first_mcb_ = 0;
+    uint16_t psp_ = 0;
+    uint16_t environment_ = 0;
+    bool break_pending_ = false;
+    bool break_checking_ = true;
+    uint8_t pending_scan_ = 0;  // second byte of an extended key for the character reads
+};
+
+}  // namespace pc

@@ -1,0 +1,339 @@
+#include "machine/machine.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "machine/bios.h"
+#include "machine/dos.h"
+#include "machine/host_link.h"
+#include "machine/keyboard.h"
+#include "machine/pic.h"
+#include "machine/vga.h"
+
+namespace pc {
+
+namespace {
+
+Machine* g_current = nullptr;
+uint64_t g_machines_built = 0;
+
+constexpr uint16_t kRomSegment = 0xF000;
+constexpr uint16_t kFirstStubOffset = 0x1000;
+constexpr uint8_t kIret = 0xCF;
+constexpr int64_t kNsPerSecond = 1'000'000'000;
+constexpr int64_t kNsPerDay = 86'400 * kNsPerSecond;
+// Polls answered the same twice in a row mean the program is spinning on them.
+constexpr int kPollsBeforeWaiting = 2;
+
+int64_t HostNowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Days since 1 January 1970 of a civil date, and back.
+int64_t DaysFromCivil(int y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + int64_t(doe) - 719468;
+}
+
+void CivilFromDays(int64_t z, int* y, unsigned* m, unsigned* d) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = unsigned(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t yy = int64_t(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    *d = doy - (153 * mp + 2) / 5 + 1;
+    *m = mp < 10 ? mp + 3 : mp - 9;
+    *y = int(yy + (*m <= 2));
+}
+
+}  // namespace
+
+Machine& Current() { return *g_current; }
+void SetCurrent(Machine* machine) { g_current = machine; }
+bool HasCurrent() { return g_current != nullptr; }
+
+Machine::Machine(const Profile& profile, HostLink* host)
+    : profile_(profile), serial_(++g_machines_built), host_(host), real_time_(host != nullptr && host->RealTime()) {
+    if (profile_.conventional_kb > 640) profile_.conventional_kb = 640;
+    if (profile_.conventional_kb < 64) profile_.conventional_kb = 64;
+    real_origin_ns_ = HostNowNs();
+
+    // The start date and time: the profile's, else the host's in real time, else a fixed
+    // day so that headless runs are identical.
+    int year = profile_.year, month = profile_.month, day = profile_.day;
+    int hour = profile_.hour, minute = profile_.minute, second = profile_.second;
+    if (profile_.year == 0) {
+        if (real_time_) {
+            std::time_t t = std::time(nullptr);
+            std::tm local{};
+            localtime_r(&t, &local);
+            year = local.tm_year + 1900;
+            month = local.tm_mon + 1;
+            day = local.tm_mday;
+            hour = local.tm_hour;
+            minute = local.tm_min;
+            second = local.tm_sec;
+        } else {
+            year = 1996, month = 6, day = 15, hour = 12, minute = 0, second = 0;
+        }
+    }
+    start_days_ = DaysFromCivil(year, unsigned(month), unsigned(day));
+    start_of_day_ns_ = (int64_t(hour) * 3600 + minute * 60 + second) * kNsPerSecond;
+
+    vga_ = std::make_unique<Vga>(*this);
+    keyboard_ = std::make_unique<Keyboard>(*this);
+    pic_ = std::make_unique<Pic>();
+    bios_ = std::make_unique<Bios>(*this);
+    dos_ = std::make_unique<Dos>(*this);
+    bios_->Install();
+    dos_->Install();
+    vga_->SetMode(3);
+    next_frame_ns_ = vga_->FramePeriodNs();
+}
+
+Machine::~Machine() {
+    if (g_current == this) g_current = nullptr;
+}
+
+uint8_t Machine::Read8(uint32_t linear) {
+    linear %= kMemorySize;
+    if (linear - kVideoWindowStart < kVideoWindowSize) {
+        return vga_->MemRead(linear - kVideoWindowStart);
+    }
+    return mem[linear];
+}
+
+void Machine::Write8(uint32_t linear, uint8_t value) {
+    poll_streak_ = 0;
+    linear %= kMemorySize;
+    if (linear - kVideoWindowStart < kVideoWindowSize) {
+        vga_->MemWrite(linear - kVideoWindowStart, value);
+        return;
+    }
+    // The ROM is read-only.
+    if (linear >= 0xF0000 && linear < 0x100000) return;
+    mem[linear] = value;
+}
+
+uint8_t Machine::In(uint16_t port) {
+    switch (port) {
+        case 0x20:
+            return pic_->in_service();
+        case 0x21:
+            return pic_->mask();
+        case 0x60:
+            return keyboard_->ReadData();
+        case 0x64:
+            Service();
+            return keyboard_->ReadStatus();
+        default:
+            break;
+    }
+    if (vga_->ClaimsPort(port)) return vga_->PortRead(port);
+    return 0xFF;
+}
+
+void Machine::Out(uint16_t port, uint8_t value) {
+    Activity();
+    switch (port) {
+        case 0x20:
+            if ((value & 0xE0) == 0x20) pic_->EndOfInterrupt();
+            return;
+        case 0x21:
+            pic_->set_mask(value);
+            return;
+        default:
+            break;
+    }
+    if (vga_->ClaimsPort(port)) vga_->PortWrite(port, value);
+}
+
+uint32_t Machine::Vector(uint8_t vector) const {
+    uint32_t at = uint32_t(vector) * 4;
+    return (uint32_t(mem.Word(at + 2)) << 16) | mem.Word(at);
+}
+
+void Machine::SetVector(uint8_t vector, uint32_t far_address) {
+    uint32_t at = uint32_t(vector) * 4;
+    mem.SetWord(at, uint16_t(far_address));
+    mem.SetWord(at + 2, uint16_t(far_address >> 16));
+}
+
+uint32_t Machine::InstallNative(NativeHandler handler) {
+    if (next_stub_offset_ == 0) next_stub_offset_ = kFirstStubOffset;
+    uint32_t address = (uint32_t(kRomSegment) << 16) | next_stub_offset_;
+    next_stub_offset_ = uint16_t(next_stub_offset_ + 16);
+    BindNative(address, std::move(handler));
+    return address;
+}
+
+void Machine::BindNative(uint32_t far_address, NativeHandler handler) {
+    mem[Linear(uint16_t(far_address >> 16), uint16_t(far_address))] = kIret;
+    natives_[far_address] = std::move(handler);
+}
+
+const NativeHandler* Machine::NativeAt(uint32_t far_address) const {
+    auto it = natives_.find(far_address);
+    return it == natives_.end() ? nullptr : &it->second;
+}
+
+void Machine::Interrupt(uint8_t vector, Registers& regs) {
+    Activity();
+    uint32_t address = Vector(vector);
+    if (address == 0) return;  // nothing installed: the call does nothing, as on a PC
+    const NativeHandler* handler = NativeAt(address);
+    if (handler == nullptr) return;
+    NativeHandler copy = *handler;  // the handler may replace itself
+    copy(regs);
+}
+
+int64_t Machine::Now() const {
+    if (real_time_) return HostNowNs() - real_origin_ns_;
+    return virtual_ns_;
+}
+
+namespace {
+struct ServiceGuard {
+    bool& flag;
+    explicit ServiceGuard(bool& f) : flag(f) { flag = true; }
+    ~ServiceGuard() { flag = false; }
+};
+}  // namespace
+
+void Machine::Service() {
+    if (in_service_) return;
+    ServiceGuard guard(in_service_);
+    if (real_time_ && host_ != nullptr) host_->Pump(*this);
+    int64_t now = Now();
+    if (now >= next_frame_ns_) {
+        int64_t period = vga_->FramePeriodNs();
+        if (real_time_) {
+            // A program that fell behind skips the frames it missed.
+            int64_t missed = (now - next_frame_ns_) / period;
+            next_frame_ns_ += missed * period;
+            frame_count_ += uint64_t(missed);
+        }
+        while (now >= next_frame_ns_) StartFrame();
+    }
+    keyboard_->Service(now);
+    mem.SetDword(bda::kTimerTicks, TicksSinceMidnight());
+    DeliverInterrupts();
+}
+
+void Machine::StartFrame() {
+    frame_start_ns_ = next_frame_ns_;
+    next_frame_ns_ = frame_start_ns_ + vga_->FramePeriodNs();
+    ++frame_count_;
+    if (host_ != nullptr) host_->OnFrame(*this);
+}
+
+void Machine::DeliverInterrupts() {
+    while (interrupts_enabled) {
+        keyboard_->Service(Now());
+        int irq = pic_->NextDeliverable();
+        if (irq < 0) return;
+        pic_->Acknowledge(irq);
+        Registers regs;
+        Interrupt(uint8_t(8 + irq), regs);
+    }
+}
+
+void Machine::WaitUntil(int64_t deadline_ns) {
+    for (;;) {
+        Service();
+        int64_t now = Now();
+        if (now >= deadline_ns) return;
+        int64_t target = deadline_ns < next_frame_ns_ ? deadline_ns : next_frame_ns_;
+        if (real_time_) {
+            host_->SleepUntil(*this, target);
+        } else {
+            virtual_ns_ = target;
+        }
+    }
+}
+
+void Machine::IdleFrame() {
+    Service();
+    if (real_time_) {
+        host_->SleepUntil(*this, next_frame_ns_);
+    } else {
+        virtual_ns_ = next_frame_ns_;
+    }
+    Service();
+}
+
+bool Machine::Poll() {
+    Service();
+    return ++poll_streak_ >= kPollsBeforeWaiting;
+}
+
+bool Machine::InVerticalRetrace() {
+    int64_t now = Now();
+    return now >= frame_start_ns_ && now - frame_start_ns_ < vga_->RetraceNs();
+}
+
+bool Machine::InDisplayBlank() { return InVerticalRetrace(); }
+
+uint8_t Machine::InputStatus1() {
+    Service();
+    // Bit 3: vertical retrace; bit 0: display disabled, here the vertical blank only, so
+    // that a program spinning on the port sees one change per edge.
+    auto status = [this] { return InVerticalRetrace() ? uint8_t(0x09) : uint8_t(0x00); };
+    uint8_t value = status();
+    if (value == last_status1_ && Poll()) {
+        int64_t edge = value ? frame_start_ns_ + vga_->RetraceNs() : next_frame_ns_;
+        WaitUntil(edge);
+        value = status();
+    } else if (value != last_status1_) {
+        poll_streak_ = 0;
+    }
+    last_status1_ = value;
+    return value;
+}
+
+uint32_t Machine::TicksSinceMidnight() const {
+    int64_t ns = (start_of_day_ns_ + Now()) % kNsPerDay;
+    // 1,193,182 Hz / 65,536 = about 18.2065 ticks a second; 1,573,040 ticks a day.
+    return uint32_t(ns / 1000 * 1193182 / 65536 / 1'000'000);
+}
+
+Machine::DateTime Machine::Clock() const {
+    int64_t total = start_of_day_ns_ + Now();
+    int64_t days = start_days_ + total / kNsPerDay;
+    int64_t ns = total % kNsPerDay;
+    DateTime dt{};
+    int y;
+    unsigned m, d;
+    CivilFromDays(days, &y, &m, &d);
+    dt.year = uint16_t(y);
+    dt.month = uint8_t(m);
+    dt.day = uint8_t(d);
+    dt.weekday = uint8_t(((days % 7) + 11) % 7);  // 1 January 1970 was a Thursday (4)
+    int64_t seconds = ns / kNsPerSecond;
+    dt.hour = uint8_t(seconds / 3600);
+    dt.minute = uint8_t(seconds / 60 % 60);
+    dt.second = uint8_t(seconds % 60);
+    dt.hundredths = uint8_t(ns % kNsPerSecond / 10'000'000);
+    return dt;
+}
+
+void Machine::CtrlBreak() {
+    // What the BIOS does on Ctrl-Break: empty the type-ahead buffer, leave a 0000h key,
+    // mark the break in the data area and call interrupt 1Bh.
+    mem.SetWord(bda::kKbdHead, mem.Word(bda::kKbdBufferStart));
+    mem.SetWord(bda::kKbdTail, mem.Word(bda::kKbdBufferStart));
+    bios_->PushKey(0x0000);
+    mem[bda::kBreakFlag] |= 0x80;
+    Registers regs;
+    Interrupt(0x1B, regs);
+}
+
+}  // namespace pc

@@ -1,0 +1,146 @@
+// The virtual PC: memory, ports, interrupts, clock and the devices on its bus.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "machine/memory.h"
+#include "machine/profile.h"
+#include "machine/registers.h"
+
+namespace pc {
+
+class HostLink;
+class Vga;
+class Keyboard;
+class Pic;
+class Bios;
+class Dos;
+
+// Ends the program's run with a status; thrown by exit() and caught by the host.
+struct RunEnded {
+    int status;
+};
+
+using NativeHandler = std::function<void(Registers&)>;
+
+class Machine {
+public:
+    explicit Machine(const Profile& profile = Profile{}, HostLink* host = nullptr);
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    Memory mem;
+    const Profile& profile() const { return profile_; }
+    HostLink* host() const { return host_; }
+    // Distinguishes machines, also one built where an earlier one lived.
+    uint64_t serial() const { return serial_; }
+    Vga& vga() { return *vga_; }
+    Keyboard& keyboard() { return *keyboard_; }
+    Pic& pic() { return *pic_; }
+    Bios& bios() { return *bios_; }
+    Dos& dos() { return *dos_; }
+
+    // The bus: plain memory, except the video window, which belongs to the VGA card.
+    uint8_t Read8(uint32_t linear);
+    void Write8(uint32_t linear, uint8_t value);
+    uint16_t Read16(uint32_t linear) {
+        return uint16_t(Read8(linear) | (Read8(linear + 1) << 8));
+    }
+    void Write16(uint32_t linear, uint16_t value) {
+        Write8(linear, uint8_t(value));
+        Write8(linear + 1, uint8_t(value >> 8));
+    }
+
+    // I/O ports.
+    uint8_t In(uint16_t port);
+    void Out(uint16_t port, uint8_t value);
+    uint16_t InWord(uint16_t port) { return uint16_t(In(port) | (In(uint16_t(port + 1)) << 8)); }
+    void OutWord(uint16_t port, uint16_t value) {
+        Out(port, uint8_t(value));
+        Out(uint16_t(port + 1), uint8_t(value >> 8));
+    }
+
+    // Interrupts. Vectors hold real far addresses; the code behind an address is native.
+    void Interrupt(uint8_t vector, Registers& regs);
+    uint32_t Vector(uint8_t vector) const;  // segment << 16 | offset
+    void SetVector(uint8_t vector, uint32_t far_address);
+    // Places a native routine at a fresh address in the ROM stub area and returns it.
+    uint32_t InstallNative(NativeHandler handler);
+    // Places a native routine at a chosen address (a driver's own segment).
+    void BindNative(uint32_t far_address, NativeHandler handler);
+    const NativeHandler* NativeAt(uint32_t far_address) const;
+    bool interrupts_enabled = true;
+
+    // Time, in nanoseconds since the machine started.
+    bool RealTime() const { return real_time_; }
+    int64_t Now() const;
+    // Waits until the clock reaches deadline, keeping frames, input and interrupts going.
+    void WaitUntil(int64_t deadline_ns);
+    // Waits until the next retrace begins (or, in real time, input arrives first).
+    void IdleFrame();
+    // Called on every read-only query a program may spin on (a status port, kbhit, the
+    // time). Returns true when the program is evidently polling, so the caller should wait.
+    bool Poll();
+    // Called on every action that changes state: the program is busy, not polling.
+    void Activity() { poll_streak_ = 0; }
+    // Frames, interrupts and host input that have come due.
+    void Service();
+
+    uint64_t FrameCount() const { return frame_count_; }
+    int64_t FrameStart() const { return frame_start_ns_; }
+    int64_t NextFrameStart() const { return next_frame_ns_; }
+    bool InVerticalRetrace();
+    bool InDisplayBlank();
+    // Input status register 1 (port 3DAh) without the flip-flop side effect: bit 3 vertical
+    // retrace, bit 0 display blanked. A program spinning on it waits for the next edge.
+    uint8_t InputStatus1();
+
+    // BIOS timer ticks since midnight (18.2 per second), from the profile's start time.
+    uint32_t TicksSinceMidnight() const;
+    // The wall-clock second count since midnight and the date, as DOS reports them.
+    struct DateTime {
+        uint16_t year;
+        uint8_t month, day, weekday, hour, minute, second, hundredths;
+    };
+    DateTime Clock() const;
+
+    // Ctrl-Break from the host: the window's close button, or a script's frame limit.
+    void CtrlBreak();
+
+private:
+    void DeliverInterrupts();
+    void StartFrame();
+
+    Profile profile_;
+    uint64_t serial_;
+    HostLink* host_;
+    bool real_time_;
+    int64_t virtual_ns_ = 0;
+    int64_t real_origin_ns_ = 0;
+    int64_t start_of_day_ns_ = 0;  // time of day when the machine started
+    uint64_t frame_count_ = 0;
+    int64_t frame_start_ns_ = 0;
+    int64_t next_frame_ns_ = 0;
+    int poll_streak_ = 0;
+    uint8_t last_status1_ = 0xFF;
+    bool in_service_ = false;
+    std::unique_ptr<Vga> vga_;
+    std::unique_ptr<Keyboard> keyboard_;
+    std::unique_ptr<Pic> pic_;
+    std::unique_ptr<Bios> bios_;
+    std::unique_ptr<Dos> dos_;
+    std::unordered_map<uint32_t, NativeHandler> natives_;
+    uint16_t next_stub_offset_ = 0;
+    int64_t start_days_ = 0;  // the start date, as days since 1 January 1970
+};
+
+// The machine the running program talks to. The host (or a test) sets it.
+Machine& Current();
+void SetCurrent(Machine* machine);
+bool HasCurrent();
+
+}  // namespace pc

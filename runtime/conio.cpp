@@ -1,0 +1,20 @@
+#include "runtime/conio.h"
+
+#include "machine/machine.h"
+
+namespace rt {
+
+namespace {
+pc::Registers Dos(uint8_t function) {
+    pc::Registers r;
+    r.set_ah(function);
+    pc::Current().Interrupt(0x21, r);
+    return r;
+}
+}  // namespace
+
+int kbhit() { return Dos(0x0B).al() != 0; }
+int getch() { return Dos(0x07).al(); }
+int getche() { return Dos(0x01).al(); }
+
+}  // namespace rt
