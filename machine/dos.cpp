@@ -65,7 +65,10 @@ void Dos::Install() {
     uint16_t free_mcb = uint16_t(psp_ + program_size);
     WriteMcb(mem, kFirstMcb, {'M', psp_, kEnvironmentParagraphs});
     WriteMcb(mem, program_mcb, {'M', psp_, program_size});
-    WriteMcb(mem, free_mcb, {'Z', 0, uint16_t(top - free_mcb - 1)});
+    // A machine too small for the program keeps an empty last block rather than a chain
+    // that runs past the top of memory.
+    uint16_t free_size = top > free_mcb + 1 ? uint16_t(top - free_mcb - 1) : 0;
+    WriteMcb(mem, free_mcb, {'Z', 0, free_size});
 
     static const char kEnvironment[] = "COMSPEC=C:\\COMMAND.COM\0PATH=C:\\\0\0\1\0C:\\PROGRAM.EXE";
     for (size_t i = 0; i < sizeof(kEnvironment); ++i) {
@@ -90,13 +93,12 @@ void Dos::Install() {
 
 bool Dos::ChainIntact() const {
     uint16_t seg = first_mcb_;
-    uint16_t top = uint16_t(machine_.profile().conventional_kb * 64);
     for (int guard = 0; guard < 0x10000; ++guard) {
         Mcb mcb = ReadMcb(machine_.mem, seg);
-        if (mcb.type != 'M' && mcb.type != 'Z') return false;
+        if (mcb.type == 'Z') return true;
+        if (mcb.type != 'M') return false;
         uint32_t next = uint32_t(seg) + 1 + mcb.size;
-        if (mcb.type == 'Z') return next == top;
-        if (next >= top) return false;
+        if (next > 0xFFFF) return false;
         seg = uint16_t(next);
     }
     return false;
@@ -357,7 +359,8 @@ void Dos::Services(Registers& regs) {
         case 0x2B:
             if (regs.cx == 0x4445 && regs.dx == 0x5351) {  // "DESQ": is DESQview there?
                 if (machine_.profile().desqview) {
-                    regs.bx = 0x0208;
+                    regs.bx = uint16_t((machine_.profile().desqview_major << 8) |
+                                      machine_.profile().desqview_minor);
                     regs.set_al(0x00);
                 } else {
                     regs.set_al(0xFF);

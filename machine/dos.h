@@ -15,7 +15,9 @@ namespace doserr {
 constexpr uint16_t kInvalidFunction = 1, kFileNotFound = 2, kPathNotFound = 3;
 constexpr uint16_t kTooManyOpenFiles = 4, kAccessDenied = 5, kInvalidHandle = 6;
 constexpr uint16_t kMcbDestroyed = 7, kInsufficientMemory = 8, kInvalidBlock = 9;
-constexpr uint16_t kBadEnvironment = 10, kBadFormat = 11, kNoMoreFiles = 18;
+constexpr uint16_t kBadEnvironment = 10, kBadFormat = 11, kInvalidAccess = 12;
+constexpr uint16_t kInvalidDrive = 15, kCurrentDirectory = 16, kNotSameDevice = 17;
+constexpr uint16_t kNoMoreFiles = 18, kFileExists = 80, kFailOnInt24 = 83;
 }  // namespace doserr
 
 class Dos {

@@ -186,7 +186,6 @@ const NativeHandler* Machine::NativeAt(uint32_t far_address) const {
 }
 
 void Machine::Interrupt(uint8_t vector, Registers& regs) {
-    Activity();
     uint32_t address = Vector(vector);
     if (address == 0) return;  // nothing installed: the call does nothing, as on a PC
     const NativeHandler* handler = NativeAt(address);

@@ -22,11 +22,12 @@ bool ParseNumber(const std::string& text, long low, long high, long* out) {
 const char* ProfileOptionsHelp() {
     return "  --cpu=8086|286|386|486|586   processor generation (486)\n"
            "  --dos=M.NN                   DOS version (6.22)\n"
-           "  --conventional=KB            conventional memory, 64 to 640 (640)\n"
-           "  --ems-pages=N                expanded memory in 16 KB pages, 0 for none (512)\n"
+           "  --memory=KB                  conventional memory, 64 to 640 (640)\n"
+           "  --ems=PAGES                  expanded memory in 16 KB pages, 0 for none (512)\n"
            "  --xms=KB                     extended memory, 0 for none (16384)\n"
            "  --mouse=N                    mouse buttons, 0 for no mouse driver (2)\n"
-           "  --desqview --windows --4dos  report these as running\n"
+           "  --desqview=MAJOR.MINOR       DESQview of that version runs\n"
+           "  --windows --4dos --ndos      Windows enhanced mode, 4DOS or NDOS runs\n"
            "  --mount=D:PATH               map drive D: to a host directory\n"
            "  --date=YYYY-MM-DD --time=HH:MM:SS   the machine's start date and time\n";
 }
@@ -62,12 +63,12 @@ bool ApplyProfileOption(Profile& profile, const std::string& option, bool* known
         profile.dos_minor = uint8_t(minor);
         return true;
     }
-    if (name == "--conventional") {
+    if (name == "--memory") {
         if (!ParseNumber(value, 64, 640, &n)) return bad("expected 64 to 640 (KB)");
         profile.conventional_kb = uint32_t(n);
         return true;
     }
-    if (name == "--ems-pages") {
+    if (name == "--ems") {
         if (!ParseNumber(value, 0, 2048, &n)) return bad("expected 0 to 2048 pages");
         profile.ems_pages = uint32_t(n);
         return true;
@@ -82,11 +83,25 @@ bool ApplyProfileOption(Profile& profile, const std::string& option, bool* known
         profile.mouse_buttons = uint8_t(n);
         return true;
     }
-    if (name == "--desqview" || name == "--windows" || name == "--4dos") {
+    if (name == "--desqview") {
+        unsigned major = 0, minor = 0;
+        char tail = 0;
+        if (value.empty()) {
+            major = 2, minor = 8;
+        } else if (std::sscanf(value.c_str(), "%u.%u%c", &major, &minor, &tail) != 2 ||
+                   major > 9 || minor > 99) {
+            return bad("expected a version such as 2.08");
+        }
+        profile.desqview = true;
+        profile.desqview_major = uint8_t(major);
+        profile.desqview_minor = uint8_t(minor);
+        return true;
+    }
+    if (name == "--windows" || name == "--4dos" || name == "--ndos") {
         if (eq != std::string::npos) return bad("takes no value");
-        if (name == "--desqview") profile.desqview = true;
         if (name == "--windows") profile.windows_enhanced = true;
         if (name == "--4dos") profile.four_dos = true;
+        if (name == "--ndos") profile.ndos = true;
         return true;
     }
     if (name == "--mount") {

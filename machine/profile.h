@@ -21,8 +21,10 @@ struct Profile {
     uint32_t xms_kb = 16384;         // 0 means no XMS driver
     uint8_t mouse_buttons = 2;       // 0 means no mouse driver
     bool desqview = false;
+    uint8_t desqview_major = 2, desqview_minor = 8;
     bool windows_enhanced = false;
     bool four_dos = false;
+    bool ndos = false;
     std::vector<DriveMount> mounts;  // C: is the host root unless mounted elsewhere
     // Date and time the machine starts with; year 0 means "take the host's".
     uint16_t year = 0;

@@ -6,7 +6,7 @@ namespace rt {
 
 [[noreturn]] void exit(int status);
 int atexit(void (*handler)());
-constexpr int RAND_MAX = 0x7FFF;
+constexpr int kRandMax = 0x7FFF;  // the largest value rand() gives
 int rand();  // 0 .. 32767, the same sequence on every run
 void srand(unsigned seed);
 

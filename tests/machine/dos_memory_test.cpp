@@ -30,7 +30,7 @@ TEST(DosMemory, AllocateFreeAndJoin) {
 
 TEST(DosMemory, FailureReportsLargestAndBadBlocksAreRefused) {
     Profile small;
-    small.conventional_kb = 128;
+    small.conventional_kb = 192;
     Machine m(small);
     SetCurrent(&m);
     uint16_t largest = 0;
@@ -83,6 +83,22 @@ TEST(DosMemory, Int21MemoryCalls) {
     m.Interrupt(0x21, r);
     EXPECT_TRUE(r.carry());
     EXPECT_EQ(r.ax, doserr::kInvalidBlock);
+}
+
+}  // namespace
+}  // namespace pc
+
+namespace pc {
+namespace {
+
+TEST(DosMemory, MachineTooSmallForTheProgramHasNoFreeMemory) {
+    Profile tiny;
+    tiny.conventional_kb = 64;
+    Machine m(tiny);
+    SetCurrent(&m);
+    EXPECT_EQ(m.dos().LargestFree(), 0);
+    EXPECT_EQ(m.dos().Allocate(1, nullptr), 0);
+    EXPECT_TRUE(m.dos().ChainIntact());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "machine/bios.h"
+#include "machine/keyboard.h"
 #include "machine/pic.h"
 #include "machine/vga.h"
 

@@ -1,0 +1,75 @@
+// The window back-end: the machine on the host's clock, its screen in a resizable window at
+// 4:3 (letterboxed, sharp scaling), the host keyboard as the PC's, Alt-Enter for full
+// screen, the close button as Ctrl-Break. Waits sleep, so an idle program costs no CPU.
+#pragma once
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "host/run_control.h"
+#include "host/sharp_scaler.h"
+#include "machine/frame.h"
+#include "machine/host_link.h"
+
+namespace host {
+
+struct WindowOptions {
+    std::string title;
+    int scale = 2;  // the window starts at scale x (320x240)
+    bool fullscreen = false;
+};
+
+// Where the picture goes in a window of this size: the largest 4:3 rectangle, centred.
+SDL_Rect Letterbox(int out_w, int out_h);
+
+class SdlLink : public pc::HostLink {
+  public:
+    // Opens the window; nothing, with *error set, when there is no display to open it on.
+    static std::unique_ptr<SdlLink> Open(const WindowOptions& options, RunControl& control,
+                                         std::string* error);
+    ~SdlLink() override;
+    SdlLink(const SdlLink&) = delete;
+    SdlLink& operator=(const SdlLink&) = delete;
+
+    bool RealTime() const override { return true; }
+    void OnFrame(pc::Machine& machine) override;
+    void Pump(pc::Machine& machine) override;
+    void SleepUntil(pc::Machine& machine, int64_t deadline_ns) override;
+    void Console(int stream, std::string_view utf8) override;
+
+    // Shows the last frame again (after a resize, say).
+    void Present();
+
+  private:
+    explicit SdlLink(RunControl& control) : control_(control) {}
+    bool CreateRenderer(std::string* error);
+    void HandleEvent(pc::Machine& machine, const SDL_Event& event);
+    void PresentOnGpu(const SDL_Rect& dest);
+    void PresentOnCpu(const SDL_Rect& dest);
+    bool EnsureTexture(SDL_Texture** texture, int* tw, int* th, int w, int h, int access,
+                       SDL_ScaleMode mode);
+
+    RunControl& control_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    // A renderer that draws on the CPU gets the picture already scaled by SharpScaler; one
+    // on a GPU gets it at its own size and scales it there.
+    bool cpu_scaling_ = false;
+    SharpScaler scaler_;
+    SDL_Texture* source_ = nullptr;    // GPU: the frame at its own size
+    SDL_Texture* upscaled_ = nullptr;  // GPU: enlarged by whole numbers, then smoothed down
+    SDL_Texture* scaled_ = nullptr;    // CPU: the frame at the size it is shown
+    int source_w_ = 0, source_h_ = 0;
+    int upscaled_w_ = 0, upscaled_h_ = 0;
+    int scaled_w_ = 0, scaled_h_ = 0;
+    bool fullscreen_ = false;
+    bool swallow_enter_release_ = false;
+    bool event_waiting_ = false;
+    bool window_changed_ = true;  // the last frame must be shown again even if unchanged
+    int64_t last_pump_ns_ = 0;
+    pc::Frame frame_;  // what the window shows
+    pc::Frame next_;   // the frame being scanned out
+};
+
+}  // namespace host

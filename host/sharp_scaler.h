@@ -1,0 +1,46 @@
+// Scales a frame to any window size so that it stays crisp: as if each pixel were first
+// enlarged by whole numbers (nearest) and the result then smoothed to the final size
+// (bilinear). Output pixels inside one source pixel copy it; only those that straddle a
+// boundary blend the two neighbours. Used where the renderer scales on the CPU.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace host {
+
+class SharpScaler {
+  public:
+    // Prepares the tables for this pair of sizes; cheap when they have not changed.
+    void Configure(int src_w, int src_h, int dst_w, int dst_h);
+    // src: src_w * src_h pixels, 0x00RRGGBB. dst: dst_h rows of dst_pitch pixels each.
+    void Scale(const uint32_t* src, uint32_t* dst, int dst_pitch) const;
+
+    int src_w() const { return src_w_; }
+    int src_h() const { return src_h_; }
+    int dst_w() const { return dst_w_; }
+    int dst_h() const { return dst_h_; }
+
+  private:
+    // For one output column or row: the first source pixel and the weight (0..256) of the
+    // next one.
+    struct Tap {
+        int index;
+        int weight;
+    };
+    static std::vector<Tap> Taps(int src, int dst);
+    void ScaleRow(const uint32_t* src_row, uint32_t* out) const;
+
+    int src_w_ = 0, src_h_ = 0, dst_w_ = 0, dst_h_ = 0;
+    std::vector<Tap> columns_, rows_;
+    mutable std::vector<uint32_t> upper_, lower_;  // source rows scaled across
+};
+
+// a and b mixed, weight of b in 0..256.
+inline uint32_t Blend(uint32_t a, uint32_t b, int weight) {
+    uint32_t w = uint32_t(weight), v = 256 - w;
+    uint32_t red_blue = ((a & 0xFF00FF) * v + (b & 0xFF00FF) * w) >> 8;
+    uint32_t green = ((a & 0x00FF00) * v + (b & 0x00FF00) * w) >> 8;
+    return (red_blue & 0xFF00FF) | (green & 0x00FF00);
+}
+
+}  // namespace host

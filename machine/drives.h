@@ -1,0 +1,84 @@
+// DOS drives on host directories: C: is the host root unless mounted elsewhere, more with
+// mounts. Paths resolve case-insensitively through each directory's DOS names and can never
+// climb above their drive's root.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/dos_names.h"
+#include "machine/profile.h"
+
+namespace pc {
+
+namespace attr {
+constexpr uint8_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolume = 0x08;
+constexpr uint8_t kDirectory = 0x10, kArchive = 0x20;
+}  // namespace attr
+
+struct DirEntry {
+    std::string dos_name;
+    std::string host_name;
+    uint8_t attributes = 0;
+    uint32_t size = 0;
+    uint16_t time = 0, date = 0;  // DOS packed forms
+};
+
+struct ResolvedPath {
+    uint16_t error = 0;       // a DOS error code; 0 when the path resolved
+    char drive = 'C';
+    std::string dos_path;     // fully qualified, upper case: "C:\ART\PIC.ANS"
+    std::string host_path;    // the host file, or where a new one would be made
+    std::string host_parent;  // the host directory holding it
+    bool exists = false;
+    bool is_directory = false;
+};
+
+class Drives {
+public:
+    explicit Drives(const Profile& profile);
+
+    bool Mapped(char letter) const;
+    std::string Root(char letter) const;  // host directory of a drive's root
+    int DriveCount() const { return 26; }  // what "select disk" reports: LASTDRIVE=Z
+    char current_drive() const { return current_drive_; }
+    bool SelectDrive(char letter);
+    // The current directory of a drive without drive and leading backslash ("ART\SUB").
+    std::string CurrentDir(char letter) const;
+    uint16_t ChangeDir(std::string_view dos_path);
+
+    // Resolves a DOS path. When the last part does not exist, host_path names where it
+    // would be made (with the DOS name as given); missing directories before it fail.
+    ResolvedPath Resolve(std::string_view dos_path);
+    // The listing of a host directory, with DOS names and attributes ("." and ".." included
+    // below a root).
+    std::vector<DirEntry> List(const std::string& host_dir, bool at_root);
+    std::optional<DirEntry> Stat(const std::string& host_dir, const std::string& host_name);
+
+    // The DOS path of a host file or directory, through the drive whose root holds it.
+    std::optional<std::string> DosPathOf(const std::string& host_path);
+    // Files the program made hidden stay hidden from searches for the rest of the run.
+    void SetHidden(const std::string& host_path, bool hidden);
+    bool MarkedHidden(const std::string& host_path) const;
+    void SetDosReadOnly(const std::string& host_path, bool read_only);
+
+private:
+    DirectoryNames& NamesOf(const std::string& host_dir);
+    void Refresh(const std::string& host_dir);
+
+    std::array<std::string, 26> roots_;  // empty: not mapped
+    std::array<std::string, 26> current_;
+    char current_drive_ = 'C';
+    std::map<std::string, DirectoryNames> names_;
+    std::set<std::string> hidden_;
+};
+
+// Splits "C:\A\B" into drive and the parts; used by the path functions.
+std::vector<std::string> SplitDosPath(std::string_view path);
+
+}  // namespace pc

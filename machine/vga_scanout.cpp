@@ -1,0 +1,288 @@
+#include <algorithm>
+#include <cstring>
+
+#include "machine/machine.h"
+#include "machine/vga.h"
+
+namespace pc {
+
+namespace {
+
+constexpr int kMaxColumns = 256;  // character clocks a line, bounded for odd register values
+constexpr int kMaxLines = 2048;
+constexpr int kBlinkFrames = 16;  // text blinks 16 frames on, 16 off
+constexpr int kCursorFrames = 8;  // the cursor blinks twice as fast
+
+uint32_t Rgb(const std::array<uint8_t, 3>& entry) {
+    auto eight = [](uint8_t v) {
+        v &= 0x3F;
+        return uint32_t((v << 2) | (v >> 4));
+    };
+    return (eight(entry[0]) << 16) | (eight(entry[1]) << 8) | eight(entry[2]);
+}
+
+struct Tables {
+    // For a row of 8 dots: all ones where the dot is set, leftmost dot first.
+    std::array<std::array<uint32_t, 8>, 256> dot_masks;
+    // A plane byte spread to one bit per nibble, nibble 7 for the leftmost dot, so that
+    // four planes OR together into eight 4-bit colours.
+    std::array<uint32_t, 256> spread;
+};
+
+const Tables& LookupTables() {
+    static const Tables tables = [] {
+        Tables t{};
+        for (int b = 0; b < 256; ++b) {
+            t.spread[size_t(b)] = 0;
+            for (int i = 0; i < 8; ++i) {
+                bool on = b & (0x80 >> i);
+                t.dot_masks[size_t(b)][size_t(i)] = on ? 0xFFFFFFFFu : 0u;
+                if (on) t.spread[size_t(b)] |= 1u << (4 * (7 - i));
+            }
+        }
+        return t;
+    }();
+    return tables;
+}
+
+// How the CRT controller walks memory, decoded once a frame.
+struct Raster {
+    int lines = 0;    // scan lines displayed
+    int columns = 0;  // character clocks a line
+    uint32_t start = 0;
+    uint32_t pitch = 0;  // address units between character rows
+    int shift = 0;       // address unit to plane offset: byte 0, word 1, doubleword 2
+    int max_scan = 0;
+    bool double_scan = false;
+    int preset = 0;
+    int line_compare = 0;
+};
+
+Raster DecodeRaster(const Vga& vga) {
+    const auto& c = vga.crtc;
+    Raster r;
+    r.lines = std::clamp(vga.DisplayedLines(), 1, kMaxLines);
+    r.columns = std::min(c[0x01] + 1, kMaxColumns);
+    r.start = (uint32_t(c[0x0C]) << 8 | c[0x0D]) + ((c[0x08] >> 5) & 3);
+    r.pitch = uint32_t(c[0x13]) * 2;
+    r.shift = (c[0x14] & 0x40) ? 2 : (c[0x17] & 0x40) ? 0 : 1;
+    r.max_scan = c[0x09] & 0x1F;
+    r.double_scan = c[0x09] & 0x80;
+    r.preset = c[0x08] & 0x1F;
+    r.line_compare = c[0x18] | ((c[0x07] & 0x10) << 4) | ((c[0x09] & 0x40) << 3);
+    return r;
+}
+
+// Calls line(y, row_address, row_scan, below_split) for every displayed scan line, the way
+// the CRT controller's counters run: the row scan counter counts to the maximum scan line
+// (each value twice when scan doubling), then the row address moves on by the offset; after
+// the line that matches line compare, both restart at zero.
+template <class LineFn>
+void WalkRaster(const Raster& r, LineFn&& line) {
+    uint32_t row = r.start;
+    int scan = r.preset;
+    bool repeat = false;
+    bool split = false;
+    for (int y = 0; y < r.lines; ++y) {
+        line(y, row, scan, split);
+        if (y == r.line_compare) {
+            row = 0;
+            scan = 0;
+            repeat = false;
+            split = true;
+            continue;
+        }
+        if (r.double_scan) {
+            repeat = !repeat;
+            if (repeat) continue;
+        }
+        if (scan == r.max_scan) {
+            scan = 0;
+            row += r.pitch;
+        } else {
+            scan = (scan + 1) & 0x1F;
+        }
+    }
+}
+
+// The scan lines the monitor shows, from the sync polarities in the miscellaneous output
+// register; the lines the CRT controller does not fill show the overscan colour.
+int MonitorLines(uint8_t misc, int displayed) {
+    static constexpr int kBySync[4] = {0, 400, 350, 480};
+    return std::clamp(std::max(kBySync[misc >> 6], displayed), 1, kMaxLines);
+}
+
+}  // namespace
+
+void Vga::ScanOut(Frame& frame) {
+    const Tables& tables = LookupTables();
+    const Raster r = DecodeRaster(*this);
+    const uint8_t mode_control = attr[0x10];
+    const bool text = !(mode_control & 0x01);
+    const bool colour256 = !text && (mode_control & 0x40);
+    const bool nine_dots = text && !(seq[1] & 0x01);
+    const int cell_width = text ? (nine_dots ? 9 : 8) : colour256 ? 4 : 8;
+    const int width = r.columns * cell_width;
+    const int monitor_lines = MonitorLines(misc_output, r.lines);
+    // 200-line graphics double-scanned to 400 comes out at its own 200 lines.
+    const int repeat_factor = (r.max_scan + 1) * (r.double_scan ? 2 : 1);
+    const int step = (!text && repeat_factor == 2) ? 2 : 1;
+    const int height = monitor_lines / step;
+    if (frame.width != width || frame.height != height) frame.Resize(width, height);
+
+    // Colours: attribute palette, colour select and pel mask into the DAC, once a frame.
+    std::array<uint32_t, 256> rgb256;
+    for (int i = 0; i < 256; ++i) rgb256[size_t(i)] = Rgb(dac[size_t(i & dac_mask)]);
+    std::array<uint32_t, 16> rgb16;
+    for (int i = 0; i < 16; ++i) {
+        uint8_t p = attr[size_t(i & attr[0x12] & 0x0F)];
+        uint8_t index = (mode_control & 0x80) ? uint8_t((p & 0x0F) | ((attr[0x14] & 0x03) << 4))
+                                              : uint8_t(p & 0x3F);
+        index |= uint8_t((attr[0x14] & 0x0C) << 4);
+        rgb16[size_t(i)] = rgb256[index];
+    }
+    const uint32_t overscan = rgb256[attr[0x11]];
+
+    // A blanked screen: the sequencer's screen-off bit, or the attribute controller handed
+    // to the processor (palette address source clear).
+    if ((seq[1] & 0x20) || !(attr_index & 0x20)) {
+        std::fill(frame.pixels.begin(), frame.pixels.end(), 0u);
+        return;
+    }
+
+    // Horizontal pixel panning, in dots: 9-dot text counts 8, 0, 1, ... 7 as shifts of
+    // 0 to 8; 256-colour modes pan in steps of two values a pixel.
+    const int pan_value = attr[0x13] & 0x0F;
+    int pan = nine_dots ? (pan_value < 8 ? pan_value + 1 : 0)
+                        : colour256 ? (pan_value & 7) >> 1 : (pan_value & 7);
+    const bool split_ignores_pan = mode_control & 0x20;
+
+    line_buffer_.resize(size_t(r.columns + 1) * size_t(cell_width));
+    uint32_t* const line = line_buffer_.data();
+    const uint8_t* const p0 = planes[0].data();
+    const uint8_t* const p1 = planes[1].data();
+    const uint8_t* const p2 = planes[2].data();
+    const uint8_t* const p3 = planes[3].data();
+
+    // Text state.
+    const uint64_t frame_number = machine_.FrameCount();
+    const bool blink_mode = mode_control & 0x08;
+    const bool blink_visible = (frame_number / kBlinkFrames) % 2 == 0;
+    const bool line_graphics = mode_control & 0x04;
+    const uint32_t font_a = FontBlockOffset(((seq[3] >> 3) & 4) | ((seq[3] >> 2) & 3));
+    const uint32_t font_b = FontBlockOffset(((seq[3] >> 2) & 4) | (seq[3] & 3));
+    const int cursor_start = crtc[0x0A] & 0x1F, cursor_end = crtc[0x0B] & 0x1F;
+    const bool cursor_on = !(crtc[0x0A] & 0x20) && cursor_start <= cursor_end &&
+                           (frame_number / kCursorFrames) % 2 == 0;
+    const uint32_t cursor_address = uint32_t(crtc[0x0E]) << 8 | crtc[0x0F];
+
+    auto text_line = [&](uint32_t row, int scan) {
+        const bool cursor_row = cursor_on && scan >= cursor_start && scan <= cursor_end;
+        uint32_t* px = line;
+        for (int c = 0; c <= r.columns; ++c) {
+            const uint32_t address = (row + uint32_t(c)) & 0xFFFF;
+            const uint32_t offset = (address << r.shift) & 0xFFFF;
+            const uint8_t ch = p0[offset], at = p1[offset];
+            const uint32_t fg = rgb16[at & 0x0F];
+            const uint32_t bg = rgb16[blink_mode ? (at >> 4) & 7 : at >> 4];
+            uint8_t dots = p2[((at & 0x08) ? font_a : font_b) + uint32_t(ch) * 32 + uint32_t(scan)];
+            if (blink_mode && (at & 0x80) && !blink_visible) dots = 0;
+            const bool cursor_here = cursor_row && address == cursor_address;
+            if (cursor_here) dots = 0xFF;
+            const uint32_t diff = fg ^ bg;
+            const auto& m = tables.dot_masks[dots];
+            px[0] = bg ^ (diff & m[0]);
+            px[1] = bg ^ (diff & m[1]);
+            px[2] = bg ^ (diff & m[2]);
+            px[3] = bg ^ (diff & m[3]);
+            px[4] = bg ^ (diff & m[4]);
+            px[5] = bg ^ (diff & m[5]);
+            px[6] = bg ^ (diff & m[6]);
+            px[7] = bg ^ (diff & m[7]);
+            if (nine_dots) {
+                // The ninth dot repeats the eighth for the line-drawing characters only.
+                bool ninth = cursor_here || (line_graphics && ch >= 0xC0 && ch <= 0xDF && (dots & 1));
+                px[8] = ninth ? fg : bg;
+            }
+            px += cell_width;
+        }
+    };
+    auto planar_line = [&](uint32_t row) {
+        uint32_t* px = line;
+        for (int c = 0; c <= r.columns; ++c) {
+            const uint32_t offset = ((row + uint32_t(c)) << r.shift) & 0xFFFF;
+            const uint32_t colours = tables.spread[p0[offset]] | tables.spread[p1[offset]] << 1 |
+                                     tables.spread[p2[offset]] << 2 | tables.spread[p3[offset]] << 3;
+            for (int i = 0; i < 8; ++i) px[i] = rgb16[(colours >> (28 - 4 * i)) & 0x0F];
+            px += 8;
+        }
+    };
+    auto packed_line = [&](uint32_t row) {
+        uint32_t* px = line;
+        for (int c = 0; c <= r.columns; ++c) {
+            const uint32_t offset = ((row + uint32_t(c)) << r.shift) & 0xFFFF;
+            px[0] = rgb256[p0[offset]];
+            px[1] = rgb256[p1[offset]];
+            px[2] = rgb256[p2[offset]];
+            px[3] = rgb256[p3[offset]];
+            px += 4;
+        }
+    };
+
+    WalkRaster(r, [&](int y, uint32_t row, int scan, bool split) {
+        if (y % step != 0) return;
+        const int out_y = y / step;
+        if (out_y >= height) return;
+        if (text) {
+            text_line(row, scan);
+        } else if (colour256) {
+            packed_line(row);
+        } else {
+            planar_line(row);
+        }
+        const int shift = (split && split_ignores_pan) ? 0 : pan;
+        std::memcpy(&frame.pixels[size_t(out_y) * size_t(width)], line + shift,
+                    size_t(width) * sizeof(uint32_t));
+    });
+    const int filled = (r.lines + step - 1) / step;
+    if (filled < height) {
+        std::fill(frame.pixels.begin() + long(filled) * width, frame.pixels.end(), overscan);
+    }
+}
+
+TextDump Vga::DumpText() const {
+    TextDump dump;
+    if (!InTextMode()) return dump;
+    const Raster r = DecodeRaster(*this);
+    // A character row counts as on screen when its middle scan line is displayed, so a
+    // row half scrolled away is in or out, never both with its neighbour.
+    const int middle = (r.max_scan + 1) / 2;
+    std::vector<uint32_t> rows;
+    bool have_previous = false;
+    uint32_t previous_row = 0;
+    int previous_scan = 0;
+    bool previous_split = false;
+    WalkRaster(r, [&](int, uint32_t row, int scan, bool split) {
+        bool repeat = have_previous && row == previous_row && scan == previous_scan &&
+                      split == previous_split;
+        if (scan == middle && !repeat) rows.push_back(row);
+        have_previous = true;
+        previous_row = row;
+        previous_scan = scan;
+        previous_split = split;
+    });
+    dump.columns = r.columns;
+    dump.rows = int(rows.size());
+    dump.chars.reserve(rows.size() * size_t(r.columns));
+    dump.attrs.reserve(rows.size() * size_t(r.columns));
+    for (uint32_t row : rows) {
+        for (int c = 0; c < r.columns; ++c) {
+            const uint32_t offset = (((row + uint32_t(c)) & 0xFFFF) << r.shift) & 0xFFFF;
+            dump.chars.push_back(planes[0][offset]);
+            dump.attrs.push_back(planes[1][offset]);
+        }
+    }
+    return dump;
+}
+
+}  // namespace pc

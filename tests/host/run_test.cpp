@@ -1,0 +1,205 @@
+// Whole runs through host::Run, headless, of tiny programs written as DOS programs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/program.h"
+#include "runtime/conio.h"
+#include "runtime/dos.h"
+#include "runtime/far.h"
+#include "runtime/stdio.h"
+#include "tests/host/scratch_dir.h"
+
+namespace host {
+namespace {
+
+// The tiny programs keep what they saw here, as a DOS program keeps its globals.
+bool g_ran = false;
+std::vector<std::string> g_argv;
+
+// Shows a banner on the console, "HI" on row 5, waits for a key and shows it after "HI".
+int KeyEcho(int, char**) {
+    g_ran = true;
+    rt::printf("ready\n");
+    rt::far_ptr<uint8_t> screen = rt::far_ptr<uint8_t>(rt::MK_FP(0xB800, 5 * 160));
+    screen[0] = 'H';
+    screen[1] = 0x1E;
+    screen[2] = 'I';
+    screen[3] = 0x1E;
+    int c = rt::getch();
+    screen[4] = uint8_t(c);
+    screen[5] = 0x4F;
+    rt::printf("got %c\n", c);
+    return 7;
+}
+
+int RecordArguments(int argc, char** argv) {
+    g_ran = true;
+    g_argv.assign(argv, argv + argc);
+    return 0;
+}
+
+// Reads keys for ever: only Ctrl-Break ends it.
+int ReadKeysForever(int, char**) {
+    g_ran = true;
+    for (;;) rt::getch();
+}
+
+void IgnoreBreak() {}
+
+// Takes Ctrl-Break away from DOS and waits for ever: only a forced end stops it.
+int IgnoreBreakForever(int, char**) {
+    g_ran = true;
+    rt::setvect(0x1B, IgnoreBreak);
+    for (;;) rt::delay(50);
+}
+
+// Says whether a key was already waiting when the program started.
+int KeyWaitingAtStart(int, char**) {
+    g_ran = true;
+    return rt::kbhit() ? 1 : 2;
+}
+
+class HeadlessRun : public testing::Test {
+  protected:
+    void SetUp() override {
+        g_ran = false;
+        g_argv.clear();
+    }
+
+    std::string Path(const std::string& name) const { return dir_ / name; }
+
+    std::string WriteScript(const std::string& text) {
+        std::string path = Path("script.txt");
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream contents;
+        contents << in.rdbuf();
+        return contents.str();
+    }
+
+    // Runs the program with "--display=headless" and the given words; keeps its output.
+    int Run(int (*entry)(int, char**), std::vector<std::string> words) {
+        words.insert(words.begin(), {"test", "--display=headless"});
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        int status = host::Run(int(words.size()), argv.data(), {"TEST.EXE", entry});
+        out_ = testing::internal::GetCapturedStdout();
+        err_ = testing::internal::GetCapturedStderr();
+        return status;
+    }
+
+    // Row `row` of a text dump's characters.
+    static std::string DumpRow(const std::string& dump, int row) {
+        std::istringstream lines(dump);
+        std::string line;
+        for (int i = 0; i <= row && std::getline(lines, line); ++i) {
+        }
+        return line;
+    }
+
+    ScratchDir dir_;
+    std::string out_, err_;
+};
+
+TEST_F(HeadlessRun, ScriptTypesSnapshotsShowTheScreenAndTheStatusComesBack) {
+    std::string script =
+        WriteScript("wait 3\nsnapshot " + Path("before.png") + "\nwait 2\ntype x\nwait 5\n");
+    int status = Run(KeyEcho, {"--script=" + script, "--snapshot=" + Path("end.png")});
+    EXPECT_EQ(status, 7);
+    EXPECT_EQ(out_, "ready\ngot x\n");
+    EXPECT_EQ(err_, "");
+
+    std::string before = Read(Path("before.txt"));
+    EXPECT_EQ(DumpRow(before, 0).substr(0, 6), "ready ");
+    EXPECT_EQ(DumpRow(before, 5).substr(0, 3), "HI ");
+    std::string end = Read(Path("end.txt"));
+    EXPECT_EQ(DumpRow(end, 1).substr(0, 6), "got x ");
+    EXPECT_EQ(DumpRow(end, 5).substr(0, 4), "HIx ");
+    // Attributes follow the 25 character rows and an empty line.
+    EXPECT_EQ(DumpRow(end, 25), "");
+    EXPECT_EQ(DumpRow(end, 26 + 5).substr(0, 8), "1E1E4F07");
+    EXPECT_TRUE(std::filesystem::exists(Path("end.png")));
+}
+
+TEST_F(HeadlessRun, IdenticalRunsGiveIdenticalSnapshots) {
+    std::string script = WriteScript("wait 7\ntype q\n");
+    Run(KeyEcho, {"--script=" + script, "--snapshot=" + Path("a.png")});
+    Run(KeyEcho, {"--script=" + script, "--snapshot=" + Path("b.png")});
+    EXPECT_EQ(Read(Path("a.png")), Read(Path("b.png")));
+    EXPECT_FALSE(Read(Path("a.png")).empty());
+}
+
+TEST_F(HeadlessRun, ProgramGetsItsDosNameAndOnlyItsOwnWords) {
+    EXPECT_EQ(Run(RecordArguments, {"pic.ans", "--frames=5", "-d", "--cpu=386"}), 0);
+    EXPECT_EQ(g_argv, (std::vector<std::string>{"C:\\TEST.EXE", "pic.ans", "-d"}));
+}
+
+TEST_F(HeadlessRun, ScriptRunningOutBreaksTheProgramAtItsLastFrame) {
+    std::string script = WriteScript("wait 4\n");
+    EXPECT_EQ(Run(ReadKeysForever, {"--script=" + script, "--report"}), 0);
+    EXPECT_NE(out_.find("^C"), std::string::npos) << out_;
+    EXPECT_NE(err_.find("report: frames=4 status=0\n"), std::string::npos) << err_;
+}
+
+TEST_F(HeadlessRun, QuitBreaksTheProgramWhereItStands) {
+    std::string script = WriteScript("wait 6\nquit\nwait 50\n");
+    EXPECT_EQ(Run(ReadKeysForever, {"--script=" + script, "--report"}), 0);
+    EXPECT_NE(err_.find("report: frames=6 status=0\n"), std::string::npos) << err_;
+}
+
+TEST_F(HeadlessRun, FrameLimitBreaksThenForcesAnEndSeventyFramesLater) {
+    EXPECT_EQ(Run(IgnoreBreakForever, {"--frames=10", "--report"}), 255);
+    EXPECT_NE(err_.find("still running 70 frames after Ctrl-Break"), std::string::npos) << err_;
+    EXPECT_NE(err_.find("report: frames=80 status=255 forced\n"), std::string::npos) << err_;
+}
+
+TEST_F(HeadlessRun, EventsAtTimeZeroHappenBeforeTheProgramStarts) {
+    std::string script = WriteScript("press Q\nwait 3\n");
+    EXPECT_EQ(Run(KeyWaitingAtStart, {"--script=" + script}), 1);
+    EXPECT_EQ(Run(KeyWaitingAtStart, {"--frames=3"}), 2);
+}
+
+TEST_F(HeadlessRun, UnknownHostOptionStopsBeforeTheRun) {
+    EXPECT_EQ(Run(RecordArguments, {"--colour=red"}), 2);
+    EXPECT_FALSE(g_ran);
+    EXPECT_EQ(err_, "test: unknown host option '--colour=red' (--help-host lists them)\n");
+}
+
+TEST_F(HeadlessRun, BadScriptStopsBeforeTheRunNamingTheLine) {
+    std::string script = WriteScript("wait 2\n\ntap Foo\n");
+    EXPECT_EQ(Run(RecordArguments, {"--script=" + script}), 2);
+    EXPECT_FALSE(g_ran);
+    EXPECT_EQ(err_, "test: " + script + ":3: unknown key 'Foo'\n");
+
+    EXPECT_EQ(Run(RecordArguments, {"--script=" + Path("missing.txt")}), 2);
+    EXPECT_FALSE(g_ran);
+    EXPECT_NE(err_.find("cannot read the script"), std::string::npos) << err_;
+}
+
+TEST_F(HeadlessRun, HelpListsTheHostOptionsWithoutRunning) {
+    EXPECT_EQ(Run(RecordArguments, {"--help-host"}), 0);
+    EXPECT_FALSE(g_ran);
+    EXPECT_NE(out_.find("--display=sdl|headless"), std::string::npos) << out_;
+    EXPECT_NE(out_.find("--script=FILE"), std::string::npos) << out_;
+}
+
+TEST_F(HeadlessRun, FailedSnapshotIsReportedAndTheRunStillEnds) {
+    std::string script = WriteScript("wait 1\nsnapshot " + Path("no/dir/x.png") + "\ntype z\n");
+    EXPECT_EQ(Run(KeyEcho, {"--script=" + script}), 7);
+    EXPECT_NE(err_.find("snapshot (script line 2): cannot write"), std::string::npos) << err_;
+}
+
+}  // namespace
+}  // namespace host

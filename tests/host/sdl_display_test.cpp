@@ -1,0 +1,173 @@
+// The window back-end, run for real on a private Xvfb server.
+#include "host/sdl_display.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/program.h"
+#include "runtime/conio.h"
+#include "tests/host/scratch_dir.h"
+
+extern char** environ;
+
+namespace host {
+namespace {
+
+struct LetterboxCase {
+    int w, h;
+    SDL_Rect expected;
+};
+
+class LetterboxTest : public testing::TestWithParam<LetterboxCase> {};
+
+TEST_P(LetterboxTest, PictureIsTheLargestCentred4By3Rectangle) {
+    SDL_Rect r = Letterbox(GetParam().w, GetParam().h);
+    const SDL_Rect& e = GetParam().expected;
+    EXPECT_EQ(r.x, e.x);
+    EXPECT_EQ(r.y, e.y);
+    EXPECT_EQ(r.w, e.w);
+    EXPECT_EQ(r.h, e.h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LetterboxTest,
+                         testing::Values(LetterboxCase{640, 480, {0, 0, 640, 480}},
+                                         LetterboxCase{800, 480, {80, 0, 640, 480}},
+                                         LetterboxCase{640, 600, {0, 60, 640, 480}},
+                                         LetterboxCase{1920, 1080, {240, 0, 1440, 1080}},
+                                         LetterboxCase{1, 1, {0, 0, 1, 0}}));
+
+// An Xvfb of the test's own, found by -displayfd so parallel tests never share one.
+class XvfbServer {
+  public:
+    XvfbServer() {
+        if (access("/usr/bin/Xvfb", X_OK) != 0) return;
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", fd,   "-screen", "0",
+                                         "800x600x24",    "-nolisten",  "tcp"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        std::string number;
+        pollfd waiting{fds[0], POLLIN, 0};
+        while (pid_ != 0 && poll(&waiting, 1, 10000) > 0) {
+            char c;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        close(fds[0]);
+        if (!number.empty()) display_ = ":" + number;
+    }
+    ~XvfbServer() {
+        if (pid_ != 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+  private:
+    pid_t pid_ = 0;
+    std::string display_;
+};
+
+// Tiny programs that act the user's part by posting window events to themselves.
+void PostKey(Uint32 type, SDL_Scancode scancode, Uint16 mod = 0) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.mod = mod;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&event);
+}
+
+// Alt-Enter belongs to the window, so the first key the program reads is the Z.
+int ReadAfterAltEnter(int, char**) {
+    PostKey(SDL_KEYDOWN, SDL_SCANCODE_LALT, KMOD_LALT);
+    PostKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT);
+    PostKey(SDL_KEYUP, SDL_SCANCODE_RETURN, KMOD_LALT);
+    PostKey(SDL_KEYUP, SDL_SCANCODE_LALT);
+    PostKey(SDL_KEYDOWN, SDL_SCANCODE_Z);
+    PostKey(SDL_KEYUP, SDL_SCANCODE_Z);
+    return rt::getch();
+}
+
+int CloseTheWindow(int, char**) {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+    for (;;) rt::getch();
+}
+
+int ReadKeysForever(int, char**) {
+    for (;;) rt::getch();
+}
+
+class WindowRun : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (server_.display().empty()) GTEST_SKIP() << "no Xvfb to open windows on";
+        const char* old = std::getenv("DISPLAY");
+        if (old != nullptr) old_display_ = old;
+        setenv("DISPLAY", server_.display().c_str(), 1);
+    }
+    void TearDown() override {
+        if (old_display_) {
+            setenv("DISPLAY", old_display_->c_str(), 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
+    }
+    int Run(int (*entry)(int, char**), std::vector<std::string> words) {
+        words.insert(words.begin(), {"test", "--display=sdl"});
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        testing::internal::CaptureStdout();
+        int status = host::Run(int(words.size()), argv.data(), {"TEST.EXE", entry});
+        out_ = testing::internal::GetCapturedStdout();
+        return status;
+    }
+
+    XvfbServer server_;
+    std::optional<std::string> old_display_;
+    std::string out_;
+};
+
+TEST_F(WindowRun, HostKeysReachTheProgramButAltEnterDoesNot) {
+    EXPECT_EQ(Run(ReadAfterAltEnter, {"--frames=700"}), 'z');
+}
+
+TEST_F(WindowRun, CloseButtonIsCtrlBreak) {
+    EXPECT_EQ(Run(CloseTheWindow, {"--frames=700"}), 0);
+    EXPECT_NE(out_.find("^C"), std::string::npos) << out_;
+}
+
+TEST_F(WindowRun, FrameLimitAndSnapshotWorkInTheWindowToo) {
+    ScratchDir dir;
+    EXPECT_EQ(Run(ReadKeysForever, {"--frames=5", "--scale=1", "--snapshot=" + dir / "w.png"}), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir / "w.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "w.txt"));
+}
+
+}  // namespace
+}  // namespace host
