@@ -1,4 +1,5 @@
 #include "machine/dos.h"
+#include "machine/dos_tables.h"
 
 #include <cstring>
 
@@ -50,7 +51,8 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 }  // namespace
 
-Dos::Dos(Machine& machine) : machine_(machine) {}
+Dos::Dos(Machine& machine)
+    : machine_(machine), drives_(std::make_unique<Drives>(machine.profile())) {}
 
 void Dos::Install() {
     Memory& mem = machine_.mem;
@@ -81,6 +83,8 @@ void Dos::Install() {
     mem.SetWord(psp + 0x2C, environment_);
     mem[psp + 0x80] = 0;
     mem[psp + 0x81] = 0x0D;
+    dta_segment_ = psp_;
+    dta_offset_ = 0x80;
 
     machine_.SetVector(0x20, machine_.InstallNative([](Registers&) { throw RunEnded{0}; }));
     machine_.SetVector(0x21, machine_.InstallNative([this](Registers& r) { Services(r); }));
@@ -258,6 +262,7 @@ uint16_t Dos::ReadKeyWaiting() {
 
 void Dos::Services(Registers& regs) {
     CheckBreak();
+    if (FileServices(regs)) return;
     Memory& mem = machine_.mem;
     auto fail = [&regs](uint16_t code) {
         regs.ax = code;
@@ -342,9 +347,6 @@ void Dos::Services(Registers& regs) {
             }
             return;
         }
-        case 0x19:
-            regs.set_al(2);  // C:
-            return;
         case 0x25:
             machine_.SetVector(regs.al(), (uint32_t(regs.ds) << 16) | regs.dx);
             return;
@@ -403,30 +405,6 @@ void Dos::Services(Registers& regs) {
             regs.bx = uint16_t(v);
             return;
         }
-        case 0x40: {
-            uint16_t handle = regs.bx;
-            if (handle != 1 && handle != 2 && handle != 3 && handle != 4) {
-                fail(doserr::kInvalidHandle);
-                return;
-            }
-            std::string bytes(regs.cx, '\0');
-            uint32_t at = Linear(regs.ds, regs.dx);
-            for (uint16_t i = 0; i < regs.cx; ++i) bytes[i] = char(machine_.Read8(at + i));
-            if (handle == 1 || handle == 2) {
-                ConsoleWrite(handle, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-            }
-            regs.ax = regs.cx;
-            regs.set_carry(false);
-            return;
-        }
-        case 0x44:
-            if (regs.al() == 0x00 && regs.bx <= 2) {
-                regs.dx = 0x80D3;
-                regs.set_carry(false);
-            } else {
-                fail(doserr::kInvalidHandle);
-            }
-            return;
         case 0x48: {
             uint16_t largest = 0;
             uint16_t seg = Allocate(regs.bx, &largest);

@@ -2,7 +2,12 @@
 // program segment prefix and the environment. File and process services build on this.
 #pragma once
 #include <cstdint>
+#include <array>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "machine/drives.h"
 
 #include "machine/registers.h"
 
@@ -26,6 +31,10 @@ public:
     void Install();  // vectors 20h-2Fh, the memory chain, the program's PSP
 
     void Services(Registers& regs);  // int 21h
+    Drives& drives() { return *drives_; }
+
+    // A child program's return code, as function 4Dh reports it.
+    uint16_t child_status = 0;
 
     // The memory-control-block chain.
     uint16_t first_mcb() const { return first_mcb_; }
@@ -50,6 +59,9 @@ public:
     bool ended_by_break = false;
 
 private:
+    // File, directory and drive functions (dos_files.cpp); false when not one of them.
+    bool FileServices(Registers& regs);
+    void ParseFcbName(Registers& regs);
     uint16_t ReadKeyWaiting();
     void DefaultBreakHandler(Registers& regs);
     Machine& machine_;
@@ -59,6 +71,17 @@ private:
     bool break_pending_ = false;
     bool break_checking_ = true;
     uint8_t pending_scan_ = 0;  // second byte of an extended key for the character reads
+
+    struct OpenFile;
+    struct Search;
+    std::unique_ptr<Drives> drives_;
+    std::array<std::shared_ptr<OpenFile>, 20> handles_;
+    std::vector<std::unique_ptr<Search>> searches_;
+    uint16_t next_search_id_ = 1;
+    uint16_t dta_segment_ = 0, dta_offset_ = 0x80;
+
+public:
+    ~Dos();
 };
 
 }  // namespace pc

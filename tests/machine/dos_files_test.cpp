@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "machine/dos.h"
+#include "machine/machine.h"
+
+namespace fs = std::filesystem;
+
+namespace pc {
+namespace {
+
+constexpr uint16_t kData = 0x5000;  // where the test puts names and buffers
+constexpr uint16_t kDta = 0x5800;
+
+struct DosFilesTest : ::testing::Test {
+    fs::path root;
+    std::unique_ptr<Machine> m;
+
+    DosFilesTest() {
+        root = fs::temp_directory_path() /
+               ("kolbrin-dos-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "art" / "sub");
+        Write("art/pic.ans", "ANSI");
+        Write("art/long picture name.ans", "LONG");
+        Write("art/.dotfile", "x");
+        Write("readme.txt", "hello");
+        Profile p;
+        p.mounts.push_back({'D', root.string()});
+        m = std::make_unique<Machine>(p);
+        SetCurrent(m.get());
+        Registers r;
+        r.set_ah(0x1A);
+        r.ds = kDta;
+        r.dx = 0;
+        m->Interrupt(0x21, r);
+    }
+    ~DosFilesTest() override { fs::remove_all(root); }
+
+    void Write(const std::string& rel, const std::string& text) {
+        std::ofstream(root / rel, std::ios::binary) << text;
+    }
+    void Put(const std::string& s, uint16_t off = 0) {
+        for (size_t i = 0; i <= s.size(); ++i)
+            m->mem[Linear(kData, uint16_t(off + i))] = i < s.size() ? uint8_t(s[i]) : 0;
+    }
+    std::string Get(uint16_t seg, uint16_t off) {
+        std::string s;
+        for (uint8_t c; (c = m->mem[Linear(seg, off)]) != 0; ++off) s += char(c);
+        return s;
+    }
+    Registers Call(uint16_t ax, const std::string& path = "", uint16_t cx = 0, uint16_t bx = 0) {
+        Put(path);
+        Registers r;
+        r.ax = ax;
+        r.cx = cx;
+        r.bx = bx;
+        r.ds = kData;
+        r.dx = 0;
+        m->Interrupt(0x21, r);
+        return r;
+    }
+    std::set<std::string> Find(const std::string& pattern, uint8_t mask) {
+        std::set<std::string> names;
+        Registers r = Call(0x4E00, pattern, mask);
+        while (!r.carry()) {
+            names.insert(Get(kDta, 0x1E));
+            r = Call(0x4F00);
+        }
+        return names;
+    }
+};
+
+TEST_F(DosFilesTest, SearchesByAttributeWithStableAliases) {
+    EXPECT_EQ(Find("D:\\ART\\*.*", 0), (std::set<std::string>{"PIC.ANS", "LONGPI~1.ANS"}));
+    EXPECT_EQ(Find("D:\\ART\\*.*", 0x02),
+              (std::set<std::string>{"PIC.ANS", "LONGPI~1.ANS", "DOTFIL~1"}));
+    EXPECT_EQ(Find("D:\\ART\\*.*", 0x10),
+              (std::set<std::string>{".", "..", "SUB", "PIC.ANS", "LONGPI~1.ANS"}));
+    EXPECT_EQ(Find("D:\\*.*", 0x10), (std::set<std::string>{"ART", "README.TXT"}));  // a root
+    // The alias opens the file, in any case, on every call of the run.
+    Registers r = Call(0x3D00, "d:\\art\\longpi~1.ans");
+    ASSERT_FALSE(r.carry());
+    Registers close = Call(0x3E00, "", 0, r.ax);
+    EXPECT_FALSE(close.carry());
+    EXPECT_EQ(Find("D:\\ART\\L*.*", 0), (std::set<std::string>{"LONGPI~1.ANS"}));
+    Registers none = Call(0x4E00, "D:\\ART\\*.XYZ", 0);
+    EXPECT_TRUE(none.carry());
+    EXPECT_EQ(none.ax, doserr::kNoMoreFiles);
+}
+
+TEST_F(DosFilesTest, HiddenFileMadeByTheProgramIsNotListed) {
+    Registers r = Call(0x3C00, "D:\\KOLBRIN.SWP", 0x02);
+    ASSERT_FALSE(r.carry());
+    Call(0x3E00, "", 0, r.ax);
+    EXPECT_TRUE(fs::exists(root / "KOLBRIN.SWP"));
+    EXPECT_EQ(Find("D:\\*.*", 0), (std::set<std::string>{"README.TXT"}));
+    EXPECT_EQ(Find("D:\\*.SWP", 0x02), (std::set<std::string>{"KOLBRIN.SWP"}));
+    Registers a = Call(0x4300, "D:\\KOLBRIN.SWP");
+    EXPECT_EQ(a.cx & 0x02, 0x02);
+    EXPECT_FALSE(Call(0x4100, "D:\\KOLBRIN.SWP").carry());
+    EXPECT_FALSE(fs::exists(root / "KOLBRIN.SWP"));
+}
+
+TEST_F(DosFilesTest, ReadOnlyFileCannotBeDeletedOrWritten) {
+    ::chmod((root / "readme.txt").c_str(), 0444);
+    Registers a = Call(0x4300, "D:\\README.TXT");
+    EXPECT_EQ(a.cx & 0x01, 0x01);
+    Registers del = Call(0x4100, "D:\\README.TXT");
+    EXPECT_TRUE(del.carry());
+    EXPECT_EQ(del.ax, doserr::kAccessDenied);
+    Registers open = Call(0x3D01, "D:\\README.TXT");
+    EXPECT_TRUE(open.carry());
+    EXPECT_EQ(open.ax, doserr::kAccessDenied);
+    EXPECT_TRUE(fs::exists(root / "readme.txt"));
+}
+
+TEST_F(DosFilesTest, PathsStayInsideTheirDrive) {
+    ASSERT_FALSE(Call(0x3B00, "D:\\ART\\SUB").carry());
+    ASSERT_FALSE(Call(0x3B00, "D:..\\..\\..\\..").carry());
+    Registers r;
+    r.set_ah(0x47);
+    r.set_dl(4);
+    r.ds = kData;
+    r.si = 0x100;
+    m->Interrupt(0x21, r);
+    EXPECT_EQ(Get(kData, 0x100), "");  // at the root of D:
+    Registers truename = Call(0x6000, "");
+    Put("D:\\..\\..\\art\\.\\pic.ans");
+    truename.ax = 0x6000;
+    truename.ds = kData;
+    truename.si = 0;
+    truename.es = kData;
+    truename.di = 0x200;
+    m->Interrupt(0x21, truename);
+    EXPECT_FALSE(truename.carry());
+    EXPECT_EQ(Get(kData, 0x200), "D:\\ART\\PIC.ANS");
+}
+
+TEST_F(DosFilesTest, UnmappedDriveFailsQuietly) {
+    Registers r = Call(0x3B00, "Q:\\");
+    EXPECT_TRUE(r.carry());
+    EXPECT_EQ(r.ax, doserr::kPathNotFound);
+    Registers open = Call(0x3D00, "Q:\\X.ANS");
+    EXPECT_TRUE(open.carry());
+    Registers find = Call(0x4E00, "Q:\\*.*", 0);
+    EXPECT_TRUE(find.carry());
+    Registers select;
+    select.set_ah(0x0E);
+    select.set_dl(16);  // Q:
+    m->Interrupt(0x21, select);
+    Registers current;
+    current.set_ah(0x19);
+    m->Interrupt(0x21, current);
+    EXPECT_EQ(current.al(), 2);  // still C:
+}
+
+TEST_F(DosFilesTest, WriteReadSeekAndTruncate) {
+    Registers c = Call(0x3C00, "D:\\NEW.DAT");
+    ASSERT_FALSE(c.carry());
+    uint16_t h = c.ax;
+    Put("0123456789", 0x300);
+    Registers w;
+    w.set_ah(0x40);
+    w.bx = h;
+    w.cx = 10;
+    w.ds = kData;
+    w.dx = 0x300;
+    m->Interrupt(0x21, w);
+    EXPECT_EQ(w.ax, 10);
+    Registers s;
+    s.ax = 0x4200;
+    s.bx = h;
+    s.cx = 0;
+    s.dx = 4;
+    m->Interrupt(0x21, s);
+    EXPECT_EQ(s.ax, 4);
+    Registers cut;
+    cut.set_ah(0x40);
+    cut.bx = h;
+    cut.cx = 0;
+    m->Interrupt(0x21, cut);
+    Registers end;
+    end.ax = 0x4202;
+    end.bx = h;
+    m->Interrupt(0x21, end);
+    EXPECT_EQ(end.ax, 4);
+    Call(0x3E00, "", 0, h);
+    EXPECT_EQ(fs::file_size(root / "NEW.DAT"), 4u);
+    Registers bad = Call(0x3E00, "", 0, 17);
+    EXPECT_TRUE(bad.carry());
+    EXPECT_EQ(bad.ax, doserr::kInvalidHandle);
+}
+
+TEST_F(DosFilesTest, HandleTableRunsOutWithError4) {
+    int opened = 0;
+    Registers r;
+    for (int i = 0; i < 30; ++i) {
+        r = Call(0x3D00, "D:\\README.TXT");
+        if (r.carry()) break;
+        ++opened;
+    }
+    EXPECT_EQ(opened, 15);  // 20 handles, five of them the standard devices
+    EXPECT_EQ(r.ax, doserr::kTooManyOpenFiles);
+}
+
+TEST_F(DosFilesTest, ParseFileNameIntoControlBlock) {
+    Put("  d:pic*.a?s rest");
+    Registers r;
+    r.ax = 0x2901;
+    r.ds = kData;
+    r.si = 0;
+    r.es = kData;
+    r.di = 0x400;
+    m->Interrupt(0x21, r);
+    EXPECT_EQ(r.al(), 1);  // wildcards
+    EXPECT_EQ(m->mem[Linear(kData, 0x400)], 4);
+    std::string name;
+    for (int i = 1; i < 12; ++i) name += char(m->mem[Linear(kData, uint16_t(0x400 + i))]);
+    EXPECT_EQ(name, "PIC?????A?S");
+    EXPECT_EQ(r.si, 12);
+}
+
+}  // namespace
+}  // namespace pc
