@@ -225,7 +225,7 @@ ResolvedPath Drives::Resolve(std::string_view dos_path) {
                 return r;
             }
             r.host_parent = host;
-            r.host_path = JoinHost(host, cut);
+            r.host_path = JoinHost(host, UpperDos(cut));  // DOS keeps names in upper case
             r.dos_path = dos + UpperDos(cut);
             r.exists = false;
             r.is_directory = false;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "machine/machine.h"
+#include "runtime/stdio.h"
 
 namespace rt {
 
@@ -30,6 +31,7 @@ void exit(int status) {
         g_exit_handlers.pop_back();
         handler();
     }
+    CloseAllStreams();
     pc::Registers r;
     r.ax = uint16_t(0x4C00 | (status & 0xFF));
     pc::Current().Interrupt(0x21, r);

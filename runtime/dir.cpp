@@ -1,0 +1,222 @@
+#include "runtime/dir.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "machine/dos.h"
+#include "machine/machine.h"
+#include "runtime/io.h"
+
+namespace rt {
+
+namespace {
+
+constexpr uint16_t kDtaOffset = 0x7F00;  // a search's DOS transfer area in the run-time data
+
+pc::Registers Dos(pc::Registers r) {
+    pc::Current().Interrupt(0x21, r);
+    return r;
+}
+
+void SetSearchArea() {
+    pc::Registers r;
+    r.set_ah(0x1A);
+    r.ds = TransferArea().segment;
+    r.dx = kDtaOffset;
+    Dos(r);
+}
+
+void CopyOut(ffblk* block) {
+    pc::Machine& m = pc::Current();
+    uint32_t dta = pc::Linear(TransferArea().segment, kDtaOffset);
+    for (int i = 0; i < 21; ++i) block->ff_reserved[i] = char(m.mem[dta + uint32_t(i)]);
+    block->ff_attrib = m.mem[dta + 0x15];
+    block->ff_ftime = m.mem.Word(dta + 0x16);
+    block->ff_fdate = m.mem.Word(dta + 0x18);
+    block->ff_fsize = m.mem.Dword(dta + 0x1A);
+    for (int i = 0; i < 13; ++i) block->ff_name[i] = char(m.mem[dta + 0x1E + uint32_t(i)]);
+    block->ff_name[12] = '\0';
+}
+
+// Copies a bounded part into its slot, cutting it.
+void Slot(char* slot, size_t size, const std::string& value) {
+    if (slot == nullptr) return;
+    size_t n = std::min(value.size(), size - 1);
+    std::memcpy(slot, value.data(), n);
+    slot[n] = '\0';
+}
+
+}  // namespace
+
+int findfirst(const char* pattern, ffblk* block, int attributes) {
+    if (pattern == nullptr || block == nullptr) return DosFailure(pc::doserr::kFileNotFound);
+    SetSearchArea();
+    PutName(pattern);
+    pc::Registers r;
+    r.set_ah(0x4E);
+    r.cx = uint16_t(attributes);
+    r.ds = TransferArea().segment;
+    r.dx = 0;
+    r = Dos(r);
+    CopyOut(block);
+    if (r.carry()) return DosFailure(r.ax);
+    return 0;
+}
+
+int findnext(ffblk* block) {
+    if (block == nullptr) return DosFailure(pc::doserr::kNoMoreFiles);
+    SetSearchArea();
+    pc::Machine& m = pc::Current();
+    uint32_t dta = pc::Linear(TransferArea().segment, kDtaOffset);
+    for (int i = 0; i < 21; ++i) m.mem[dta + uint32_t(i)] = uint8_t(block->ff_reserved[i]);
+    pc::Registers r;
+    r.set_ah(0x4F);
+    r = Dos(r);
+    if (r.carry()) return DosFailure(r.ax);
+    CopyOut(block);
+    return 0;
+}
+
+int getdisk() {
+    pc::Registers r;
+    r.set_ah(0x19);
+    return Dos(r).al();
+}
+
+int setdisk(int drive) {
+    pc::Registers r;
+    r.set_ah(0x0E);
+    r.set_dl(uint8_t(drive));
+    return Dos(r).al();
+}
+
+int getcurdir(int drive, char* directory) {
+    if (directory == nullptr) return -1;
+    pc::Registers r;
+    r.set_ah(0x47);
+    r.set_dl(uint8_t(drive));
+    r.ds = TransferArea().segment;
+    r.si = 0x200;
+    r = Dos(r);
+    if (r.carry()) {
+        directory[0] = '\0';
+        return DosFailure(r.ax);
+    }
+    pc::Machine& m = pc::Current();
+    for (int i = 0; i < 64; ++i) {
+        directory[i] = char(m.mem[pc::Linear(r.ds, uint16_t(0x200 + i))]);
+        if (directory[i] == '\0') break;
+    }
+    directory[63] = '\0';
+    return 0;
+}
+
+char* getcwd(char* buffer, int size) {
+    if (buffer == nullptr || size <= 0) return nullptr;
+    char dir[64];
+    int drive = getdisk();
+    if (getcurdir(0, dir) != 0) return nullptr;
+    std::string full = std::string(1, char('A' + drive)) + ":\\" + dir;
+    if (int(full.size()) >= size) {
+        DosFailure(pc::doserr::kInvalidFunction);
+        return nullptr;
+    }
+    std::memcpy(buffer, full.c_str(), full.size() + 1);
+    return buffer;
+}
+
+namespace {
+int PathCall(uint8_t function, const char* path) {
+    if (path == nullptr) return DosFailure(pc::doserr::kPathNotFound);
+    PutName(path);
+    pc::Registers r;
+    r.set_ah(function);
+    r.ds = TransferArea().segment;
+    r.dx = 0;
+    r = Dos(r);
+    return r.carry() ? DosFailure(r.ax) : 0;
+}
+}  // namespace
+
+int chdir(const char* path) { return PathCall(0x3B, path); }
+int mkdir(const char* path) { return PathCall(0x39, path); }
+int rmdir(const char* path) { return PathCall(0x3A, path); }
+
+int fnsplit(const char* path, char* drive, char* dir, char* name, char* ext) {
+    std::string p = path == nullptr ? "" : path;
+    while (!p.empty() && p.front() == ' ') p.erase(p.begin());
+    int flags = 0;
+    std::string d, di, n, e;
+    if (p.size() >= 2 && p[1] == ':') {
+        d = p.substr(0, 2);
+        p = p.substr(2);
+        flags |= DRIVE;
+    }
+    size_t slash = p.find_last_of("\\/");
+    if (slash != std::string::npos) {
+        di = p.substr(0, slash + 1);
+        p = p.substr(slash + 1);
+        flags |= DIRECTORY;
+    }
+    if (p == "." || p == "..") {
+        di += p;
+        p.clear();
+        flags |= DIRECTORY;
+    }
+    size_t dot = p.rfind('.');
+    if (dot != std::string::npos) {
+        e = p.substr(dot);
+        p = p.substr(0, dot);
+        flags |= EXTENSION;
+    }
+    n = p;
+    if (!n.empty()) flags |= FILENAME;
+    if ((n + e).find_first_of("*?") != std::string::npos) flags |= WILDCARDS;
+    Slot(drive, MAXDRIVE, d);
+    Slot(dir, MAXDIR, di);
+    Slot(name, MAXFILE, n);
+    Slot(ext, MAXEXT, e);
+    return flags;
+}
+
+void fnmerge(char* path, const char* drive, const char* dir, const char* name, const char* ext) {
+    if (path == nullptr) return;
+    std::string out;
+    if (drive != nullptr && *drive) {
+        out += drive[0];
+        out += ':';
+    }
+    if (dir != nullptr && *dir) {
+        out += dir;
+        if (out.back() != '\\' && out.back() != '/') out += '\\';
+    }
+    if (name != nullptr) out += name;
+    if (ext != nullptr && *ext) {
+        if (*ext != '.') out += '.';
+        out += ext;
+    }
+    Slot(path, MAXPATH, out);
+}
+
+const char* getenv(const char* name) {
+    if (name == nullptr) return nullptr;
+    static std::string value;
+    pc::Machine& m = pc::Current();
+    uint16_t env = m.mem.Word(pc::Linear(m.dos().psp(), 0x2C));
+    size_t len = std::strlen(name);
+    uint32_t at = pc::Linear(env, 0);
+    for (int guard = 0; guard < 32768 && m.mem[at] != 0; ++guard) {
+        std::string entry;
+        while (m.mem[at] != 0) entry += char(m.mem[at++]);
+        ++at;
+        if (entry.size() > len && entry[len] == '=' &&
+            pc::UpperDos(entry.substr(0, len)) == pc::UpperDos(name)) {
+            value = entry.substr(len + 1);
+            return value.c_str();
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace rt
