@@ -1,19 +1,26 @@
 #include "machine/dos.h"
 #include "machine/dos_tables.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "machine/bios.h"
 #include "machine/cp437.h"
 #include "machine/host_link.h"
 #include "machine/machine.h"
 
+extern char** environ;
+
 namespace pc {
 
 namespace {
 
 constexpr uint16_t kFirstMcb = 0x0800;
-constexpr uint16_t kEnvironmentParagraphs = 0x20;
+// 4 KB of environment, whatever the host's holds, so that memory is laid out the same on
+// every machine.
+constexpr uint16_t kEnvironmentParagraphs = 0x100;
 // The program's own code and data, as the loader leaves them; the rest is free.
 constexpr uint16_t kProgramImageParagraphs = 0x1800;
 constexpr uint16_t kPspParagraphs = 0x10;
@@ -72,10 +79,7 @@ void Dos::Install() {
     uint16_t free_size = top > free_mcb + 1 ? uint16_t(top - free_mcb - 1) : 0;
     WriteMcb(mem, free_mcb, {'Z', 0, free_size});
 
-    static const char kEnvironment[] = "COMSPEC=C:\\COMMAND.COM\0PATH=C:\\\0\0\1\0C:\\PROGRAM.EXE";
-    for (size_t i = 0; i < sizeof(kEnvironment); ++i) {
-        mem[Linear(environment_, uint16_t(i))] = uint8_t(kEnvironment[i]);
-    }
+    WriteEnvironment("C:\\PROGRAM.EXE");
     uint32_t psp = Linear(psp_, 0);
     mem[psp] = 0xCD;
     mem[psp + 1] = 0x20;
@@ -93,6 +97,79 @@ void Dos::Install() {
     machine_.SetVector(0x1B, machine_.InstallNative([this](Registers&) { RaiseBreak(); }));
     machine_.SetVector(0x28, machine_.InstallNative([](Registers&) {}));
     machine_.SetVector(0x2F, machine_.InstallNative([](Registers&) {}));
+}
+
+std::vector<std::string> Dos::HostEnvironment() {
+    std::vector<std::string> vars;
+    auto dos_path = [this](const std::string& host) -> std::string {
+        std::optional<std::string> p = drives_->DosPathOf(host);
+        return p ? *p : std::string();
+    };
+    // COMSPEC and PATH as DOS paths: the host's shell is the command interpreter.
+    const char* comspec = std::getenv("COMSPEC");
+    const char* shell = std::getenv("SHELL");
+    std::string command = dos_path(comspec ? comspec : shell ? shell : "/bin/sh");
+    if (command.empty()) command = "C:\\COMMAND.COM";
+    vars.push_back("COMSPEC=" + command);
+    std::string path;
+    if (const char* host_path = std::getenv("PATH")) {
+        std::string list = host_path;
+        size_t start = 0;
+        while (start <= list.size()) {
+            size_t colon = list.find(':', start);
+            std::string dir = list.substr(start, colon == std::string::npos ? std::string::npos
+                                                                          : colon - start);
+            std::string dos = dir.empty() ? "" : dos_path(dir);
+            if (!dos.empty() && path.size() + dos.size() < 200) path += (path.empty() ? "" : ";") + dos;
+            if (colon == std::string::npos) break;
+            start = colon + 1;
+        }
+    }
+    vars.push_back("PATH=" + path);
+    const char* prompt = std::getenv("PROMPT");
+    vars.push_back(std::string("PROMPT=") + (prompt ? prompt : "$P$G"));
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        std::string entry = *e;
+        size_t eq = entry.find('=');
+        if (eq == 0 || eq == std::string::npos) continue;
+        std::string name = entry.substr(0, eq);
+        if (name == "COMSPEC" || name == "PATH" || name == "PROMPT") continue;
+        bool plain = true;
+        for (char c : entry) plain = plain && c >= 0x20 && c < 0x7F;
+        for (char c : name) plain = plain && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
+        if (plain) vars.push_back(entry);
+    }
+    return vars;
+}
+
+void Dos::WriteEnvironment(const std::string& program_path) {
+    Memory& mem = machine_.mem;
+    const size_t room = size_t(kEnvironmentParagraphs) * 16;
+    const size_t tail = 2 + program_path.size() + 1;
+    std::string block;
+    for (const std::string& var : HostEnvironment()) {
+        if (block.size() + var.size() + 1 + 1 + tail > room) continue;  // what does not fit stays out
+        block += var;
+        block += '\0';
+    }
+    block += '\0';
+    block += '\1';
+    block += '\0';
+    block += program_path;
+    block += '\0';
+    for (size_t i = 0; i < room; ++i) {
+        mem[Linear(environment_, uint16_t(i))] = i < block.size() ? uint8_t(block[i]) : 0;
+    }
+}
+
+void Dos::SetCommandLine(const std::string& program_path, const std::string& tail) {
+    WriteEnvironment(program_path);
+    Memory& mem = machine_.mem;
+    uint32_t psp = Linear(psp_, 0);
+    size_t n = std::min<size_t>(tail.size(), 126);
+    mem[psp + 0x80] = uint8_t(n);
+    for (size_t i = 0; i < n; ++i) mem[psp + 0x81 + uint32_t(i)] = uint8_t(tail[i]);
+    mem[psp + 0x81 + uint32_t(n)] = 0x0D;
 }
 
 bool Dos::ChainIntact() const {
@@ -437,8 +514,37 @@ void Dos::Services(Registers& regs) {
         }
         case 0x4C:
             throw RunEnded{regs.al()};
+        case 0x4B: {
+            if (regs.al() != 0x00) {
+                fail(doserr::kInvalidFunction);
+                return;
+            }
+            std::string program;
+            for (uint16_t i = 0; i < 128; ++i) {
+                uint8_t c = machine_.Read8(Linear(regs.ds, uint16_t(regs.dx + i)));
+                if (c == 0) break;
+                program += char(c);
+            }
+            uint32_t block = Linear(regs.es, regs.bx);
+            uint16_t tail_off = machine_.Read16(block + 2), tail_seg = machine_.Read16(block + 4);
+            uint8_t length = machine_.Read8(Linear(tail_seg, tail_off));
+            std::string tail;
+            for (uint16_t i = 0; i < length && i < 127; ++i) {
+                tail += char(machine_.Read8(Linear(tail_seg, uint16_t(tail_off + 1 + i))));
+            }
+            uint16_t status = 0;
+            uint16_t error = Execute(program, tail, &status);
+            if (error != 0) {
+                fail(error);
+                return;
+            }
+            child_status = status;
+            regs.set_carry(false);
+            return;
+        }
         case 0x4D:
-            regs.ax = 0;
+            regs.ax = child_status;
+            child_status = 0;
             return;
         case 0x51:
         case 0x62:

@@ -32,7 +32,12 @@ public:
 
     void Services(Registers& regs);  // int 21h
     Drives& drives() { return *drives_; }
+    // The program's own DOS path (the environment's tail) and its command tail (PSP:80h).
+    void SetCommandLine(const std::string& program_path, const std::string& tail);
 
+    // Runs a host program: its DOS path and command tail. Returns 0 and the child's
+    // status (termination type * 256 + exit code), or a DOS error code.
+    uint16_t Execute(const std::string& program, const std::string& tail, uint16_t* status);
     // A child program's return code, as function 4Dh reports it.
     uint16_t child_status = 0;
 
@@ -61,6 +66,8 @@ public:
 private:
     // File, directory and drive functions (dos_files.cpp); false when not one of them.
     bool FileServices(Registers& regs);
+    std::vector<std::string> HostEnvironment();
+    void WriteEnvironment(const std::string& program_path);
     void ParseFcbName(Registers& regs);
     uint16_t ReadKeyWaiting();
     void DefaultBreakHandler(Registers& regs);

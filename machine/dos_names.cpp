@@ -94,7 +94,8 @@ std::string DirectoryNames::MakeAlias(const std::string& host_name) const {
     return "_";  // a million aliases in one directory: never in practice
 }
 
-void DirectoryNames::Add(const std::vector<std::string>& host_names) {
+void DirectoryNames::Add(const std::vector<std::string>& host_names,
+                         const std::vector<std::string>& programs) {
     std::vector<std::string> fresh;
     for (const std::string& name : host_names) {
         if (dos_of_host_.count(name) == 0) fresh.push_back(name);
@@ -103,7 +104,9 @@ void DirectoryNames::Add(const std::vector<std::string>& host_names) {
     fresh.erase(std::unique(fresh.begin(), fresh.end()), fresh.end());
     std::vector<std::string> need_alias;
     for (const std::string& name : fresh) {
-        std::optional<std::string> fit = FitEightDotThree(name);
+        bool program = name.find('.') == std::string::npos &&
+                       std::find(programs.begin(), programs.end(), name) != programs.end();
+        std::optional<std::string> fit = FitEightDotThree(program ? name + ".EXE" : name);
         if (fit && host_of_dos_.count(*fit) == 0) {
             dos_of_host_[name] = *fit;
             host_of_dos_[*fit] = name;
@@ -112,7 +115,9 @@ void DirectoryNames::Add(const std::vector<std::string>& host_names) {
         }
     }
     for (const std::string& name : need_alias) {
-        std::string alias = MakeAlias(name);
+        bool program = name.find('.') == std::string::npos &&
+                       std::find(programs.begin(), programs.end(), name) != programs.end();
+        std::string alias = MakeAlias(program ? name + ".EXE" : name);
         dos_of_host_[name] = alias;
         host_of_dos_[alias] = name;
     }

@@ -23,8 +23,10 @@ bool DosWildcardMatch(std::string_view pattern, std::string_view dos_name);
 // The names of one host directory. Assignments stay as made for the whole run.
 class DirectoryNames {
 public:
-    // Gives every new host name its DOS name: names that fit first, then aliases.
-    void Add(const std::vector<std::string>& host_names);
+    // Gives every new host name its DOS name: names that fit first, then aliases. A host
+    // program without an extension (among `programs`) shows as NAME.EXE.
+    void Add(const std::vector<std::string>& host_names,
+             const std::vector<std::string>& programs = {});
     std::optional<std::string> DosNameOf(const std::string& host_name) const;
     // Case-insensitive lookup of a DOS name.
     std::optional<std::string> HostNameOf(std::string_view dos_name) const;

@@ -99,12 +99,18 @@ uint16_t Drives::ChangeDir(std::string_view dos_path) {
 DirectoryNames& Drives::NamesOf(const std::string& host_dir) { return names_[host_dir]; }
 
 void Drives::Refresh(const std::string& host_dir) {
-    std::vector<std::string> names;
+    std::vector<std::string> names, programs;
     std::error_code ec;
     for (fs::directory_iterator it(host_dir, ec), end; !ec && it != end; it.increment(ec)) {
-        names.push_back(it->path().filename().string());
+        std::string name = it->path().filename().string();
+        names.push_back(name);
+        if (name.find('.') == std::string::npos) {
+            struct stat st {};
+            if (::stat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111))
+                programs.push_back(name);
+        }
     }
-    NamesOf(host_dir).Add(names);
+    NamesOf(host_dir).Add(names, programs);
 }
 
 std::optional<DirEntry> Drives::Stat(const std::string& host_dir, const std::string& host_name) {

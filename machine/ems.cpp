@@ -51,7 +51,7 @@ bool IsNull(const HandleName& name) {
 }
 
 class ExpandedMemory {
-public:
+  public:
     explicit ExpandedMemory(Machine& machine)
         : machine_(machine), total_pages_(std::min(machine.profile().ems_pages, kEmsMaxPages)) {
         handles_[kSystemHandle].open = true;
@@ -66,10 +66,16 @@ public:
         if (touches_pages) LoadFrame();
     }
 
-private:
+  private:
     static bool TouchesPages(uint8_t function) {
         switch (function) {
-            case 0x44: case 0x45: case 0x48: case 0x4E: case 0x50: case 0x51: case 0x57:
+            case 0x44:
+            case 0x45:
+            case 0x48:
+            case 0x4E:
+            case 0x50:
+            case 0x51:
+            case 0x57:
                 return true;
             default:
                 return false;
@@ -138,9 +144,7 @@ private:
 
     // --- pages and handles ---
 
-    bool Valid(uint16_t handle) const {
-        return handle < kEmsMaxHandles && handles_[handle].open;
-    }
+    bool Valid(uint16_t handle) const { return handle < kEmsMaxHandles && handles_[handle].open; }
 
     uint32_t AllocatedPages() const {
         uint32_t sum = 0;
@@ -248,8 +252,8 @@ private:
             uint8_t physical = 0xFF;
             if (!by_segment) {
                 physical = where < kEmsPhysicalPages ? uint8_t(where) : 0xFF;
-            } else if (where >= kEmsFrameSegment && (where - kEmsFrameSegment) %
-                                                            kPhysicalPageParagraphs == 0) {
+            } else if (where >= kEmsFrameSegment &&
+                       (where - kEmsFrameSegment) % kPhysicalPageParagraphs == 0) {
                 uint32_t index = uint32_t(where - kEmsFrameSegment) / kPhysicalPageParagraphs;
                 if (index < kEmsPhysicalPages) physical = uint8_t(index);
             }
@@ -493,6 +497,7 @@ private:
         if (status != emserr::kOk) return status;
         const bool overlap = Overlap(source, dest, length);
         if (exchange && overlap) return emserr::kExchangeOverlap;
+        if (length == 0) return emserr::kOk;
         // Whole-region copies make an overlapping move come out as if it went byte by byte
         // in the safe direction.
         std::vector<uint8_t> from_source, from_dest;
@@ -546,8 +551,7 @@ void InstallEms(Machine& machine) {
     const uint32_t entry = uint32_t(kDriverSegment) << 16 | kEmsEntryOffset;
     if (machine.profile().ems_pages == 0 || machine.NativeAt(entry) != nullptr) return;
     for (size_t i = 0; i < kNameSize; ++i) {
-        machine.mem[Linear(kDriverSegment, uint16_t(kEmsNameOffset + i))] =
-            uint8_t(kDriverName[i]);
+        machine.mem[Linear(kDriverSegment, uint16_t(kEmsNameOffset + i))] = uint8_t(kDriverName[i]);
     }
     auto manager = std::make_shared<ExpandedMemory>(machine);
     machine.BindNative(entry, [manager](Registers& r) { manager->Call(r); });

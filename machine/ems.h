@@ -23,7 +23,7 @@ constexpr int kEmsMaxHandles = 255;
 
 // Status codes returned in AH.
 namespace emserr {
-constexpr uint8_t kOk = 0x00, kSoftware = 0x80, kBadHandle = 0x83, kBadFunction = 0x84;
+constexpr uint8_t kOk = 0x00, kBadHandle = 0x83, kBadFunction = 0x84;
 constexpr uint8_t kNoHandles = 0x85, kContextSaved = 0x86, kMoreThanTotal = 0x87;
 constexpr uint8_t kMoreThanFree = 0x88, kZeroPages = 0x89, kBadLogicalPage = 0x8A;
 constexpr uint8_t kBadPhysicalPage = 0x8B, kContextAlreadySaved = 0x8D, kNoContext = 0x8E;

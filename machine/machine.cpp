@@ -5,6 +5,9 @@
 
 #include "machine/bios.h"
 #include "machine/dos.h"
+#include "machine/ems.h"
+#include "machine/multiplex.h"
+#include "machine/xms.h"
 #include "machine/host_link.h"
 #include "machine/keyboard.h"
 #include "machine/pic.h"
@@ -95,6 +98,9 @@ Machine::Machine(const Profile& profile, HostLink* host)
     dos_ = std::make_unique<Dos>(*this);
     bios_->Install();
     dos_->Install();
+    InstallEms(*this);
+    InstallXms(*this);
+    InstallMultiplex(*this);
     vga_->SetMode(3);
     next_frame_ns_ = vga_->FramePeriodNs();
 }

@@ -50,7 +50,9 @@ struct DepthGuard {
     ~DepthGuard() { --g_chain_depth; }
 };
 
-uint32_t ChainAddress() { return Linear(kDriverSegment, kMultiplexChainOffset); }
+uint32_t ChainAddress() {
+    return Linear(kDriverSegment, kMultiplexChainOffset);
+}
 
 void Multiplex(Machine& machine, Registers& r) {
     if (Answer(machine, r)) return;

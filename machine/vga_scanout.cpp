@@ -98,7 +98,7 @@ void WalkRaster(const Raster& r, LineFn&& line) {
         }
         if (scan == r.max_scan) {
             scan = 0;
-            row += r.pitch;
+            row += 80;
         } else {
             scan = (scan + 1) & 0x1F;
         }

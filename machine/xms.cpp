@@ -32,7 +32,7 @@ struct Place {
 };
 
 class ExtendedMemory {
-public:
+  public:
     explicit ExtendedMemory(Machine& machine)
         : machine_(machine), total_kb_(std::min(machine.profile().xms_kb, kXmsMaxKb)) {}
 
@@ -44,7 +44,7 @@ public:
         }
     }
 
-private:
+  private:
     // Returns 0 with AX = 1 (or the function's own results) set, or an error code.
     uint8_t Dispatch(Registers& r) {
         switch (r.ah()) {
@@ -121,8 +121,8 @@ private:
     }
 
     int FreeHandles() const {
-        return int(std::count_if(blocks_.begin(), blocks_.end(),
-                                 [](const Block& b) { return !b.used; }));
+        return int(
+            std::count_if(blocks_.begin(), blocks_.end(), [](const Block& b) { return !b.used; }));
     }
 
     uint32_t UsedKb() const {
@@ -257,8 +257,8 @@ private:
     // --- 0Bh: move between blocks and conventional memory ---
 
     // Resolves one end of the move; handle 0 takes the offset as a segment:offset pointer.
-    bool Resolve(uint16_t handle, uint32_t offset, uint32_t length, Place* place,
-                 uint8_t* error, uint8_t bad_handle, uint8_t bad_offset) {
+    bool Resolve(uint16_t handle, uint32_t offset, uint32_t length, Place* place, uint8_t* error,
+                 uint8_t bad_handle, uint8_t bad_offset) {
         if (handle == 0) {
             uint32_t linear = Linear(uint16_t(offset >> 16), uint16_t(offset));
             if (linear + length > kMemorySize) {
@@ -301,6 +301,7 @@ private:
                      xmserr::kBadDestOffset)) {
             return error;
         }
+        if (length == 0) return Done(r);
         // Overlapping moves come out as if the bytes went through a buffer.
         if (source.block != nullptr && dest.block != nullptr) {
             std::memmove(dest.block + dest.start, source.block + source.start, length);
@@ -336,7 +337,9 @@ private:
 
 }  // namespace
 
-bool XmsInstalled(const Machine& machine) { return machine.NativeAt(kXmsEntry) != nullptr; }
+bool XmsInstalled(const Machine& machine) {
+    return machine.NativeAt(kXmsEntry) != nullptr;
+}
 
 void InstallXms(Machine& machine) {
     if (machine.profile().xms_kb == 0 || XmsInstalled(machine)) return;

@@ -19,13 +19,14 @@ constexpr int kXmsHandles = 32;
 // Extended memory starts above the high memory area; lock reports addresses from here.
 constexpr uint32_t kXmsBaseAddress = 0x110000;
 
-// Error codes returned in BL with AX = 0.
+// Error codes returned in BL with AX = 0. Overlapping moves are done right, so A8h (bad
+// overlap) and A9h (parity) never occur.
 namespace xmserr {
-constexpr uint8_t kNotImplemented = 0x80, kHmaMissing = 0x90, kHmaInUse = 0x91;
+constexpr uint8_t kNotImplemented = 0x80, kHmaInUse = 0x91;
 constexpr uint8_t kHmaNotAllocated = 0x93, kA20StillEnabled = 0x94, kAllAllocated = 0xA0;
 constexpr uint8_t kNoHandles = 0xA1, kBadHandle = 0xA2, kBadSourceHandle = 0xA3;
 constexpr uint8_t kBadSourceOffset = 0xA4, kBadDestHandle = 0xA5, kBadDestOffset = 0xA6;
-constexpr uint8_t kBadLength = 0xA7, kBadOverlap = 0xA8, kParity = 0xA9, kNotLocked = 0xAA;
+constexpr uint8_t kBadLength = 0xA7, kNotLocked = 0xAA;
 constexpr uint8_t kLocked = 0xAB, kLockCountOverflow = 0xAC, kNoUmbs = 0xB1;
 constexpr uint8_t kBadUmb = 0xB2;
 }  // namespace xmserr

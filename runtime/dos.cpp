@@ -4,6 +4,7 @@
 
 #include "machine/dos.h"
 #include "machine/machine.h"
+#include "machine/xms.h"
 
 namespace rt {
 
@@ -59,6 +60,13 @@ int int86x(int vector, REGS* in, REGS* out, SREGS* segs) {
     pc::Current().Interrupt(uint8_t(vector), r);
     FromMachine(r, *out, segs);
     return out->x.ax;
+}
+
+void xms_call(REGS* regs, SREGS* segs) {
+    pc::Registers r;
+    ToMachine(*regs, segs, r);
+    pc::CallXms(pc::Current(), r);
+    FromMachine(r, *regs, segs);
 }
 
 void segread(SREGS* segs) {

@@ -50,6 +50,10 @@ void delay(unsigned milliseconds);
 void sound(unsigned hertz);
 void nosound();
 
+// Calls the XMS driver's entry point (found through int 2Fh AX=4310h) with these registers;
+// with no driver, AX comes back 0 and BL 80h.
+void xms_call(REGS* regs, SREGS* segs = nullptr);
+
 // The far heap, carved from conventional memory through DOS.
 far_void farmalloc(unsigned long bytes);
 far_void farcalloc(unsigned long count, unsigned long size);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ constexpr uint16_t kCopySegment = 0x6000;
 constexpr uint16_t kStructSegment = 0x7000;
 
 class EmsTest : public ::testing::Test {
-protected:
+  protected:
     void Boot(uint32_t pages) {
         Profile profile;
         profile.ems_pages = pages;
@@ -59,6 +60,20 @@ protected:
         return true;
     }
     static uint32_t Window(int physical) { return kFrame + uint32_t(physical) * kEmsPageSize; }
+    // The logical page each physical page shows, FFFFh for none, as 4E00h reports it.
+    std::vector<uint16_t> Shown() {
+        Registers r;
+        r.ax = 0x4E00;
+        r.es = kCopySegment;
+        r.di = 0x800;
+        m->Interrupt(0x67, r);
+        EXPECT_EQ(r.ah(), emserr::kOk);
+        std::vector<uint16_t> pages;
+        for (int p = 0; p < kEmsPhysicalPages; ++p) {
+            pages.push_back(m->Read16(Linear(kCopySegment, uint16_t(0x800 + p * 4 + 2))));
+        }
+        return pages;
+    }
 
     std::unique_ptr<Machine> m;
 };
@@ -79,7 +94,8 @@ TEST_F(EmsTest, AbsentWithoutPagesPresentWithThem) {
             continue;
         }
         std::string name;
-        for (int i = 0; i < 8; ++i) name += char(m->Read8(Linear(uint16_t(vector >> 16), 0x0A + i)));
+        for (int i = 0; i < 8; ++i)
+            name += char(m->Read8(Linear(uint16_t(vector >> 16), 0x0A + i)));
         EXPECT_EQ(name, "EMMXXXX0");
         EXPECT_EQ(Status(0x4000), emserr::kOk);
         EXPECT_EQ(Call(0x4100).bx, kEmsFrameSegment);
@@ -160,8 +176,8 @@ TEST_F(EmsTest, MapRefusesBadArguments) {
                    Case{0, 2, handle, emserr::kBadLogicalPage},
                    Case{0, 0x7FFF, handle, emserr::kBadLogicalPage},
                    Case{0, 0, uint16_t(handle + 1), emserr::kBadHandle},
-                   Case{0, 0, 0xFFFF, emserr::kBadHandle},
-                   Case{3, 1, handle, emserr::kOk}, Case{3, 0xFFFF, handle, emserr::kOk}}) {
+                   Case{0, 0, 0xFFFF, emserr::kBadHandle}, Case{3, 1, handle, emserr::kOk},
+                   Case{3, 0xFFFF, handle, emserr::kOk}}) {
         SCOPED_TRACE(testing::Message() << int(c.physical) << " " << c.logical);
         EXPECT_EQ(Map(c.physical, c.logical, c.handle), c.status);
     }
@@ -212,11 +228,18 @@ TEST_F(EmsTest, ReleaseUnmapsAndRefusesWhileAContextIsSaved) {
     EXPECT_TRUE(Holds(Window(0), 64, 5));
     EXPECT_EQ(Status(0x4800, 0, keep), emserr::kNoContext);
     EXPECT_EQ(Status(0x4500, 0, keep), emserr::kOk);
+    EXPECT_EQ(Shown()[0], 0xFFFF);
 
     // The released page is no longer behind the window: writes there reach no page.
     Fill(Window(0), 64, 90);
     ASSERT_EQ(Map(1, 0, other), emserr::kOk);
     EXPECT_TRUE(Holds(Window(1), 64, 77));
+
+    // A saved map that names a page released since restores as unmapped.
+    ASSERT_EQ(Status(0x4700, 0, other), emserr::kOk);
+    ASSERT_EQ(Status(0x5100, 0, other), emserr::kOk);
+    ASSERT_EQ(Status(0x4800, 0, other), emserr::kOk);
+    EXPECT_EQ(Shown(), (std::vector<uint16_t>{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}));
 }
 
 TEST_F(EmsTest, ReallocateKeepsDataAndDropsMappingsOfLostPages) {
@@ -233,6 +256,7 @@ TEST_F(EmsTest, ReallocateKeepsDataAndDropsMappingsOfLostPages) {
     EXPECT_EQ(Status(0x4300, 1), emserr::kMoreThanFree);
     ASSERT_EQ(Status(0x5100, 1, handle), emserr::kOk);
     EXPECT_EQ(FreePages(), 3);
+    EXPECT_EQ(Shown(), (std::vector<uint16_t>{0, 0xFFFF, 0xFFFF, 0xFFFF}));
     EXPECT_EQ(Map(1, 1, handle), emserr::kBadLogicalPage);
     ASSERT_EQ(Map(2, 0, handle), emserr::kOk);
     EXPECT_TRUE(Holds(Window(2), 128, 8));
@@ -268,7 +292,8 @@ TEST_F(EmsTest, HandleNamesAreUniqueAndSearchable) {
     uint16_t a = Allocate(1);
     uint16_t b = Allocate(1);
     auto put_name = [&](const char* name) {
-        for (int i = 0; i < 8; ++i) m->Write8(Linear(kBufferSegment, uint16_t(i)), uint8_t(name[i]));
+        for (int i = 0; i < 8; ++i)
+            m->Write8(Linear(kBufferSegment, uint16_t(i)), uint8_t(name[i]));
     };
     auto call_with_name = [&](uint16_t ax, uint16_t handle) {
         Registers r;
@@ -299,7 +324,7 @@ TEST_F(EmsTest, HandleNamesAreUniqueAndSearchable) {
 }
 
 class EmsMapMultipleTest : public EmsTest {
-protected:
+  protected:
     Registers MapMultiple(uint8_t by_segment, std::vector<std::pair<uint16_t, uint16_t>> pairs,
                           uint16_t handle) {
         for (size_t i = 0; i < pairs.size(); ++i) {
@@ -399,6 +424,32 @@ TEST_F(EmsTest, UnknownFunctionsAndSubfunctions) {
     }
 }
 
+TEST_F(EmsTest, ArbitraryCallsKeepThePageCountsWhole) {
+    std::mt19937 random(67);
+    for (uint32_t i = 0; i < 0x4000; ++i)
+        m->Write8(Linear(kStructSegment, uint16_t(i)), uint8_t(random()));
+    for (int call = 0; call < 4000; ++call) {
+        Registers r;
+        r.ax = uint16_t(((0x40 + random() % 0x1C) << 8) | random() % 4);
+        r.bx = uint16_t(random() % 3 == 0 ? random() : random() % 6);
+        r.cx = uint16_t(random() % 6);
+        r.dx = uint16_t(random() % 3 == 0 ? random() : random() % 8);
+        r.ds = r.es = kStructSegment;
+        r.si = uint16_t(random() % 0x3000);
+        r.di = uint16_t(0x3000 + random() % 0x800);
+        m->Interrupt(0x67, r);
+    }
+    Registers list;
+    list.ax = 0x4D00;
+    list.es = kBufferSegment;
+    m->Interrupt(0x67, list);
+    ASSERT_EQ(list.ah(), emserr::kOk);
+    uint32_t allocated = 0;
+    for (uint16_t i = 0; i < list.bx; ++i)
+        allocated += m->Read16(Linear(kBufferSegment, uint16_t(i * 4 + 2)));
+    EXPECT_EQ(allocated + FreePages(), 8u);
+}
+
 // The move structure of function 57h.
 struct End {
     uint8_t type;  // 0 conventional, 1 expanded
@@ -408,7 +459,7 @@ struct End {
 };
 
 class EmsMoveTest : public EmsTest {
-protected:
+  protected:
     void SetUp() override {
         Boot(8);
         handle = Allocate(3);
@@ -460,8 +511,7 @@ TEST_F(EmsMoveTest, ConventionalSideGoesThroughTheBus) {
 TEST_F(EmsMoveTest, MappedWindowsAreSeenAndUpdatedByMoves) {
     ASSERT_EQ(Map(0, 1, handle), emserr::kOk);
     Fill(Window(0), 512, 33);  // written by the program, not yet saved by the manager
-    ASSERT_EQ(Move(512, Conventional(kEmsFrameSegment), Conventional(kCopySegment)),
-              emserr::kOk);
+    ASSERT_EQ(Move(512, Conventional(kEmsFrameSegment), Conventional(kCopySegment)), emserr::kOk);
     EXPECT_TRUE(Holds(Linear(kCopySegment, 0), 512, 33));
     ASSERT_EQ(Move(512, Expanded(1), Expanded(2)), emserr::kOk);
     Fill(Linear(kBufferSegment, 0), 512, 99);

@@ -18,7 +18,7 @@ struct Answer {
 };
 
 class MultiplexTest : public ::testing::Test {
-protected:
+  protected:
     void Boot(const Profile& profile) {
         m = std::make_unique<Machine>(profile);
         SetCurrent(m.get());
@@ -46,8 +46,10 @@ TEST_F(MultiplexTest, DetectionsAnswerFromTheProfile) {
         {"plain DOS: no Windows", [](Profile&) {}, {0x1600, 0}, {0x1600, 0}},
         {"plain DOS: no 4DOS", [](Profile&) {}, {0xD44D, 0}, {0xD44D, 0}},
         {"plain DOS: no NDOS", [](Profile&) {}, {0xE44D, 0}, {0xE44D, 0}},
-        {"Windows 3.1 enhanced mode", [](Profile& p) { p.windows_enhanced = true; },
-         {0x1600, 0}, {0x0A03, 0}},
+        {"Windows 3.1 enhanced mode",
+         [](Profile& p) { p.windows_enhanced = true; },
+         {0x1600, 0},
+         {0x0A03, 0}},
         {"4DOS", [](Profile& p) { p.four_dos = true; }, {0xD44D, 0}, {0x44DD, 0x0006}},
         {"4DOS is not NDOS", [](Profile& p) { p.four_dos = true; }, {0xE44D, 0}, {0xE44D, 0}},
         {"4DOS wants BX = 0", [](Profile& p) { p.four_dos = true; }, {0xD44D, 1}, {0xD44D, 1}},
@@ -55,7 +57,9 @@ TEST_F(MultiplexTest, DetectionsAnswerFromTheProfile) {
         {"NDOS is not 4DOS", [](Profile& p) { p.ndos = true; }, {0xD44D, 0}, {0xD44D, 0}},
         {"no XMS", [](Profile& p) { p.xms_kb = 0; }, {0x4300, 0}, {0x4300, 0}},
         {"XMS", [](Profile& p) { p.xms_kb = 1024; }, {0x4300, 0}, {0x4380, 0}},
-        {"XMS entry", [](Profile& p) { p.xms_kb = 1024; }, {0x4310, 0},
+        {"XMS entry",
+         [](Profile& p) { p.xms_kb = 1024; },
+         {0x4310, 0},
          {0x4310, uint16_t(kXmsEntry)}},
     };
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 #include "machine/machine.h"
 #include "machine/multiplex.h"
@@ -15,7 +16,7 @@ constexpr uint16_t kCopySegment = 0x6000;
 constexpr uint16_t kStructSegment = 0x7000;
 
 class XmsTest : public ::testing::Test {
-protected:
+  protected:
     void Boot(uint32_t kb) {
         Profile profile;
         profile.xms_kb = kb;
@@ -59,9 +60,7 @@ protected:
         CallXms(*m, r);
         return Error(r);
     }
-    static uint32_t FarPointer(uint16_t seg, uint16_t off = 0) {
-        return uint32_t(seg) << 16 | off;
-    }
+    static uint32_t FarPointer(uint16_t seg, uint16_t off = 0) { return uint32_t(seg) << 16 | off; }
 
     void Fill(uint32_t linear, uint32_t count, uint8_t seed) {
         for (uint32_t i = 0; i < count; ++i) m->Write8(linear + i, uint8_t(seed + i * 13));
@@ -140,28 +139,44 @@ TEST_F(XmsTest, HandleTableRunsOut) {
 }
 
 TEST_F(XmsTest, FreeSpaceFragmentsAndReallocateGrowsInPlaceOrMoves) {
-    uint16_t a = Allocate(256);
-    uint16_t b = Allocate(256);
-    uint16_t c = Allocate(256);
-    ASSERT_EQ(Error(Xms(0x0A, b)), 0);
-    Registers free = Xms(0x08);
-    EXPECT_EQ(free.ax, 256);  // largest
-    EXPECT_EQ(free.dx, 512);  // total
-
     auto address = [&](uint16_t handle) {
         Registers r = Xms(0x0C, handle);
         EXPECT_EQ(r.ax, 1);
         EXPECT_EQ(Error(Xms(0x0D, handle)), 0);
         return uint32_t(r.dx) << 16 | r.bx;
     };
+    auto free_kb = [&]() {
+        Registers r = Xms(0x08);
+        return std::pair<int, int>(r.ax, r.dx);  // largest, total
+    };
+    uint16_t x = Allocate(100);
+    uint16_t a = Allocate(300);
+    uint16_t b = Allocate(300);
+    uint16_t c = Allocate(200);
     const uint32_t a_at = address(a);
-    EXPECT_EQ(Error(Xms(0x0F, a, 512)), 0);  // into the gap b left
+    EXPECT_EQ(a_at, address(x) + 100 * 1024);
+    ASSERT_EQ(Error(Xms(0x0A, x)), 0);
+    ASSERT_EQ(Error(Xms(0x0A, b)), 0);
+    EXPECT_EQ(free_kb(), std::make_pair(300, 524));
+
+    // Grows into the space after it rather than moving to the first gap.
+    EXPECT_EQ(Error(Xms(0x0F, a, 600)), 0);
     EXPECT_EQ(address(a), a_at);
-    EXPECT_EQ(Error(Xms(0x0F, c, 300)), 0);  // room after c
-    EXPECT_EQ(Error(Xms(0x0F, c, 513)), xmserr::kAllAllocated);
+    EXPECT_EQ(free_kb(), std::make_pair(124, 224));
+    EXPECT_EQ(Error(Xms(0x0F, c, 324)), 0);
+    EXPECT_EQ(Error(Xms(0x0F, c, 325)), xmserr::kAllAllocated);
+    EXPECT_EQ(Xms(0x0E, c).dx, 324);
+    EXPECT_EQ(free_kb(), std::make_pair(100, 100));
+    EXPECT_EQ(Error(Xms(0x0F, c, 50)), 0);
+    EXPECT_EQ(free_kb(), std::make_pair(274, 374));
+    // No room after it: the block moves, keeping its bytes.
+    Fill(Linear(kBufferSegment, 0), 64, 5);
+    ASSERT_EQ(Move(64, 0, FarPointer(kBufferSegment), a, 0), 0);
+    EXPECT_EQ(Error(Xms(0x0F, a, 650)), 0);
+    EXPECT_NE(address(a), a_at);
+    ASSERT_EQ(Move(64, a, 0, 0, FarPointer(kCopySegment)), 0);
+    EXPECT_TRUE(Holds(Linear(kCopySegment, 0), 64, 5));
     EXPECT_EQ(Error(Xms(0x0F, 0x99, 1)), xmserr::kBadHandle);
-    EXPECT_EQ(Xms(0x0E, c).dx, 300);
-    EXPECT_EQ(Xms(0x08).dx, 1024 - 812);
 }
 
 TEST_F(XmsTest, LockedBlocksStayPut) {
@@ -240,6 +255,37 @@ TEST_F(XmsTest, MoveRefusesBadArguments) {
     ASSERT_EQ(Move(64, handle, 0, 0, FarPointer(kCopySegment, 0x100)), 0);
     EXPECT_TRUE(Holds(Linear(kCopySegment, 0x100), 64, 40));
     EXPECT_EQ(Move(0, handle, 4096, 0, conv), 0);  // an empty move at the very end
+}
+
+TEST_F(XmsTest, ArbitraryCallsKeepTheSizesWhole) {
+    std::mt19937 random(43);
+    for (int call = 0; call < 4000; ++call) {
+        Registers r;
+        r.ax = uint16_t((random() % 0x14) << 8);
+        r.bx = uint16_t(random() % 3 == 0 ? random() : random() % 300);
+        r.dx = uint16_t(random() % 3 == 0 ? random() : random() % 300);
+        r.ds = kStructSegment;
+        r.si = uint16_t(random() % 0x100 * 16);  // structures never overlap
+        if (random() % 4 == 0) {                 // a move between blocks and the scratch buffer
+            uint32_t at = Linear(kStructSegment, r.si);
+            m->mem.SetDword(at, random() % 4096);
+            for (uint32_t end : {at + 4, at + 10}) {
+                uint16_t handle = uint16_t(random() % 4);
+                uint32_t offset = random() % 4096;
+                m->mem.SetWord(end, handle);
+                m->mem.SetDword(
+                    end + 2, handle == 0 ? FarPointer(kBufferSegment, uint16_t(offset)) : offset);
+            }
+            r.ax = 0x0B00;
+        }
+        CallXms(*m, r);
+    }
+    uint32_t used = 0;
+    for (uint16_t handle = 1; handle <= kXmsHandles; ++handle) {
+        Registers info = Xms(0x0E, handle);
+        if (info.ax == 1) used += info.dx;
+    }
+    EXPECT_EQ(used + Xms(0x08).dx, 1024u);
 }
 
 TEST_F(XmsTest, HighMemoryAreaA20AndUpperMemory) {

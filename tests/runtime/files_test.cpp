@@ -160,7 +160,11 @@ TEST_F(RuntimeFilesTest, FnsplitCutsEachPartToItsSlot) {
 
 TEST_F(RuntimeFilesTest, EnvironmentLookup) {
     ASSERT_NE(rt::getenv("COMSPEC"), nullptr);
-    EXPECT_STREQ(rt::getenv("comspec"), "C:\\COMMAND.COM");
+    // The host's shell, as a DOS program path.
+    std::string comspec = rt::getenv("comspec");
+    EXPECT_EQ(comspec.substr(0, 3), "C:\\");
+    EXPECT_EQ(comspec.substr(comspec.size() - 4), ".EXE");
+    ASSERT_NE(rt::getenv("PROMPT"), nullptr);
     EXPECT_EQ(rt::getenv("NOSUCHVARIABLE"), nullptr);
 }
 
