@@ -6,6 +6,7 @@
 #include "machine/bios.h"
 #include "machine/dos.h"
 #include "machine/ems.h"
+#include "machine/mouse.h"
 #include "machine/multiplex.h"
 #include "machine/xms.h"
 #include "machine/host_link.h"
@@ -96,12 +97,14 @@ Machine::Machine(const Profile& profile, HostLink* host)
     pic_ = std::make_unique<Pic>();
     bios_ = std::make_unique<Bios>(*this);
     dos_ = std::make_unique<Dos>(*this);
+    mouse_ = std::make_unique<Mouse>(*this);
     bios_->Install();
+    vga_->SetMode(3);
     dos_->Install();
     InstallEms(*this);
     InstallXms(*this);
     InstallMultiplex(*this);
-    vga_->SetMode(3);
+    mouse_->Install();
     next_frame_ns_ = vga_->FramePeriodNs();
 }
 

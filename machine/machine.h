@@ -18,6 +18,7 @@ class Keyboard;
 class Pic;
 class Bios;
 class Dos;
+class Mouse;
 
 // Ends the program's run with a status; thrown by exit() and caught by the host.
 struct RunEnded {
@@ -43,6 +44,7 @@ public:
     Pic& pic() { return *pic_; }
     Bios& bios() { return *bios_; }
     Dos& dos() { return *dos_; }
+    Mouse& mouse() { return *mouse_; }
 
     // The bus: plain memory, except the video window, which belongs to the VGA card.
     uint8_t Read8(uint32_t linear);
@@ -133,6 +135,7 @@ private:
     std::unique_ptr<Pic> pic_;
     std::unique_ptr<Bios> bios_;
     std::unique_ptr<Dos> dos_;
+    std::unique_ptr<Mouse> mouse_;
     std::unordered_map<uint32_t, NativeHandler> natives_;
     uint16_t next_stub_offset_ = 0;
     int64_t start_days_ = 0;  // the start date, as days since 1 January 1970
