@@ -39,37 +39,70 @@ struct ModeTable {
     uint16_t width, height;  // in pixels, graphics modes
 };
 
-constexpr std::array<uint8_t, 21> kEgaAttributes = {
-    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A,
-    0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x0C, 0x00, 0x0F, 0x08, 0x00};
+constexpr std::array<uint8_t, 21> kEgaAttributes = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14,
+                                                    0x07, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D,
+                                                    0x3E, 0x3F, 0x0C, 0x00, 0x0F, 0x08, 0x00};
 
 constexpr ModeTable kModes[] = {
-    {0x03, Kind::kText, 0x67, {0x03, 0x00, 0x03, 0x00, 0x02},
+    {0x03,
+     Kind::kText,
+     0x67,
+     {0x03, 0x00, 0x03, 0x00, 0x02},
      {0x5F, 0x4F, 0x50, 0x82, 0x55, 0x81, 0xBF, 0x1F, 0x00, 0x4F, 0x0D, 0x0E, 0x00,
       0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x1F, 0x96, 0xB9, 0xA3, 0xFF},
      {0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x0E, 0x00, 0xFF},
-     kEgaAttributes, 80, 25, 16, 0x1000, 720, 400},
-    {0x10, Kind::kPlanar, 0xA3, {0x03, 0x01, 0x0F, 0x00, 0x06},
+     kEgaAttributes,
+     80,
+     25,
+     16,
+     0x1000,
+     720,
+     400},
+    {0x10,
+     Kind::kPlanar,
+     0xA3,
+     {0x03, 0x01, 0x0F, 0x00, 0x06},
      {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00, 0x40, 0x00, 0x00, 0x00,
       0x00, 0x00, 0x00, 0x83, 0x85, 0x5D, 0x28, 0x0F, 0x63, 0xBA, 0xE3, 0xFF},
      {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x0F, 0xFF},
      {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A,
       0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x01, 0x00, 0x0F, 0x00, 0x00},
-     80, 25, 14, 0x8000, 640, 350},
-    {0x12, Kind::kPlanar, 0xE3, {0x03, 0x01, 0x0F, 0x00, 0x06},
+     80,
+     25,
+     14,
+     0x8000,
+     640,
+     350},
+    {0x12,
+     Kind::kPlanar,
+     0xE3,
+     {0x03, 0x01, 0x0F, 0x00, 0x06},
      {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0x0B, 0x3E, 0x00, 0x40, 0x00, 0x00, 0x00,
       0x00, 0x00, 0x00, 0xEA, 0x8C, 0xDF, 0x28, 0x00, 0xE7, 0x04, 0xE3, 0xFF},
      {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x0F, 0xFF},
      {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A,
       0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x01, 0x00, 0x0F, 0x00, 0x00},
-     80, 30, 16, 0xA000, 640, 480},
-    {0x13, Kind::kPacked, 0x63, {0x03, 0x01, 0x0F, 0x00, 0x0E},
+     80,
+     30,
+     16,
+     0xA000,
+     640,
+     480},
+    {0x13,
+     Kind::kPacked,
+     0x63,
+     {0x03, 0x01, 0x0F, 0x00, 0x0E},
      {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00, 0x41, 0x00, 0x00, 0x00,
       0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x40, 0x96, 0xB9, 0xA3, 0xFF},
      {0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x05, 0x0F, 0xFF},
      {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,
       0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x41, 0x00, 0x0F, 0x00, 0x00},
-     40, 25, 8, 0xFA00, 320, 200},
+     40,
+     25,
+     8,
+     0xFA00,
+     320,
+     200},
 };
 
 const ModeTable* FindMode(uint8_t mode) {
@@ -121,20 +154,23 @@ void LoadPalette256(Vga& vga) {
 }
 
 void LoadPalette16(Vga& vga) {
-    for (int i = 0; i < 256; ++i) vga.dac[size_t(i)] = i < 64 ? EgaColour(i) : std::array<uint8_t, 3>{};
+    for (int i = 0; i < 256; ++i)
+        vga.dac[size_t(i)] = i < 64 ? EgaColour(i) : std::array<uint8_t, 3>{};
 }
 
-uint16_t RoundPageSize(int bytes) { return uint16_t(std::min((bytes + 0xFF) & ~0xFF, 0xFF00)); }
+uint16_t RoundPageSize(int bytes) {
+    return uint16_t(std::min((bytes + 0xFF) & ~0xFF, 0xFF00));
+}
 
 class VideoBios {
-public:
+  public:
     VideoBios(Vga& vga, Machine& machine) : vga_(vga), m_(machine), mem_(machine.mem) {}
 
     void SetMode(uint8_t mode, bool clear);
     void Dispatch(Registers& r);
     void PowerOn();
 
-private:
+  private:
     // The data area's view of the screen.
     uint8_t Mode() const { return mem_[bda::kVideoMode]; }
     const ModeTable* Table() const { return FindMode(Mode()); }
@@ -197,7 +233,7 @@ void VideoBios::PowerOn() {
     mem_[Linear(kRomSegment, kNineDotFixupsAt)] = 0;
     // Static functionality: modes 2, 3, 10h, 12h, 13h; 200/350/400 scan lines; 8 blocks.
     static constexpr uint8_t kFunctionality[16] = {0x0C, 0x00, 0x0D, 0, 0, 0, 0, 0x07,
-                                                   0x08, 0x02, 0, 0, 0, 0, 0, 0};
+                                                   0x08, 0x02, 0,    0, 0, 0, 0, 0};
     std::copy(std::begin(kFunctionality), std::end(kFunctionality),
               &mem_[Linear(kRomSegment, kFunctionalityAt)]);
 
@@ -490,8 +526,7 @@ void VideoBios::FillCell(int row, int column, uint8_t fill) {
     }
 }
 
-void VideoBios::Scroll(int lines, bool up, uint8_t fill, int top, int left, int bottom,
-                       int right) {
+void VideoBios::Scroll(int lines, bool up, uint8_t fill, int top, int left, int bottom, int right) {
     bottom = std::min(bottom, Rows() - 1);
     right = std::min(right, Columns() - 1);
     if (top > bottom || left > right) return;
@@ -596,7 +631,8 @@ void VideoBios::Palette(Registers& r) {
             if (r.bl() == 0) {
                 attr[0x10] = uint8_t((attr[0x10] & 0x7F) | ((r.bh() & 1) << 7));
             } else if (r.bl() == 1) {
-                attr[0x14] = (attr[0x10] & 0x80) ? uint8_t(r.bh() & 0x0F) : uint8_t((r.bh() & 3) << 2);
+                attr[0x14] =
+                    (attr[0x10] & 0x80) ? uint8_t(r.bh() & 0x0F) : uint8_t((r.bh() & 3) << 2);
             }
             break;
         case 0x15: {
@@ -622,7 +658,8 @@ void VideoBios::Palette(Registers& r) {
             break;
         case 0x1A:
             r.set_bl(uint8_t(attr[0x10] >> 7));
-            r.set_bh((attr[0x10] & 0x80) ? uint8_t(attr[0x14] & 0x0F) : uint8_t((attr[0x14] >> 2) & 3));
+            r.set_bh((attr[0x10] & 0x80) ? uint8_t(attr[0x14] & 0x0F)
+                                         : uint8_t((attr[0x14] >> 2) & 3));
             break;
         case 0x1B:  // sum to grey shades, weighting red 30%, green 59%, blue 11%
             for (int i = 0; i < r.cx && r.bx + i < 256; ++i) {
@@ -700,14 +737,19 @@ void VideoBios::Fonts(Registers& r) {
         case 0x22:
         case 0x23:
         case 0x24: {
-            int height = function == 0x21 ? r.cx : function == 0x22 ? 14 : function == 0x23 ? 8 : 16;
+            int height = function == 0x21   ? r.cx
+                         : function == 0x22 ? 14
+                         : function == 0x23 ? 8
+                                            : 16;
             uint32_t font = function == 0x21 ? (uint32_t(r.es) << 16 | r.bp)
                                              : (uint32_t(kRomSegment) << 16 | FontAddress(height));
             height = std::clamp(height, 1, 32);
             const ModeTable* t = Table();
             int screen = t != nullptr && t->kind != Kind::kText ? t->height : 400;
             static constexpr int kRowsBySelector[4] = {0, 14, 25, 43};
-            int rows = r.bl() == 0 ? r.dl() : r.bl() <= 3 ? kRowsBySelector[r.bl()] : screen / height;
+            int rows = r.bl() == 0   ? r.dl()
+                       : r.bl() <= 3 ? kRowsBySelector[r.bl()]
+                                     : screen / height;
             if (rows == 0) rows = screen / height;
             m_.SetVector(0x43, font);
             mem_.SetWord(bda::kCharHeight, uint16_t(height));
@@ -857,10 +899,16 @@ void VideoBios::Dispatch(Registers& r) {
 
 }  // namespace
 
-void Vga::BiosVideo(Registers& regs) { VideoBios(*this, machine_).Dispatch(regs); }
+void Vga::BiosVideo(Registers& regs) {
+    VideoBios(*this, machine_).Dispatch(regs);
+}
 
-void Vga::SetMode(uint8_t mode, bool clear) { VideoBios(*this, machine_).SetMode(mode, clear); }
+void Vga::SetMode(uint8_t mode, bool clear) {
+    VideoBios(*this, machine_).SetMode(mode, clear);
+}
 
-void Vga::PowerOn() { VideoBios(*this, machine_).PowerOn(); }
+void Vga::PowerOn() {
+    VideoBios(*this, machine_).PowerOn();
+}
 
 }  // namespace pc

@@ -21,7 +21,9 @@ constexpr int kAttrRegisters = 0x15;
 constexpr int64_t kPeriod70Hz = 14'285'714;
 constexpr int64_t kPeriod60Hz = 16'666'667;
 
-uint8_t Expand(bool bit) { return bit ? 0xFF : 0x00; }
+uint8_t Expand(bool bit) {
+    return bit ? 0xFF : 0x00;
+}
 
 uint8_t Rotate(uint8_t value, int count) {
     count &= 7;
@@ -30,7 +32,9 @@ uint8_t Rotate(uint8_t value, int count) {
 
 }  // namespace
 
-Vga::Vga(Machine& machine) : machine_(machine) { PowerOn(); }
+Vga::Vga(Machine& machine) : machine_(machine) {
+    PowerOn();
+}
 
 bool Vga::MapWindow(uint32_t window_offset, uint32_t* address) const {
     switch ((gc[kGcMisc] >> 2) & 3) {
@@ -274,13 +278,15 @@ int64_t Vga::FramePeriodNs() const {
 // The retrace pulse lasts two scan lines, as the BIOS modes program it: the frame period
 // split over the vertical total (449 lines at 70 Hz, 525 at 60 Hz), about 64 us.
 int64_t Vga::RetraceNs() const {
-    int total = crtc[kVerticalTotal] | ((crtc[kOverflow] & 0x01) << 8) |
-                ((crtc[kOverflow] & 0x20) << 4);
+    int total =
+        crtc[kVerticalTotal] | ((crtc[kOverflow] & 0x01) << 8) | ((crtc[kOverflow] & 0x20) << 4);
     total += 2;
     if (total <= DisplayedLines()) total = DisplayedLines() > 400 ? 525 : 449;
     return FramePeriodNs() * 2 / total;
 }
 
-bool Vga::InTextMode() const { return !(attr[0x10] & 0x01); }
+bool Vga::InTextMode() const {
+    return !(attr[0x10] & 0x01);
+}
 
 }  // namespace pc

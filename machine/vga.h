@@ -14,7 +14,7 @@ namespace pc {
 class Machine;
 
 class Vga {
-public:
+  public:
     explicit Vga(Machine& machine);
 
     // Memory in the A0000h-BFFFFh window, addressed from A0000h; the graphics controller's
@@ -70,7 +70,7 @@ public:
     std::array<uint8_t, 3> dac_pending{};
     uint8_t bios_mode = 3;
 
-private:
+  private:
     // Window offset to card address, or false when the memory map leaves it unclaimed.
     bool MapWindow(uint32_t window_offset, uint32_t* address) const;
     void WriteThroughPipeline(uint32_t plane_offset, uint8_t plane_enable, uint8_t value);

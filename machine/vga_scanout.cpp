@@ -98,7 +98,7 @@ void WalkRaster(const Raster& r, LineFn&& line) {
         }
         if (scan == r.max_scan) {
             scan = 0;
-            row += 80;
+            row += r.pitch;
         } else {
             scan = (scan + 1) & 0x1F;
         }
@@ -153,8 +153,9 @@ void Vga::ScanOut(Frame& frame) {
     // Horizontal pixel panning, in dots: 9-dot text counts 8, 0, 1, ... 7 as shifts of
     // 0 to 8; 256-colour modes pan in steps of two values a pixel.
     const int pan_value = attr[0x13] & 0x0F;
-    int pan = nine_dots ? (pan_value < 8 ? pan_value + 1 : 0)
-                        : colour256 ? (pan_value & 7) >> 1 : (pan_value & 7);
+    int pan = nine_dots   ? (pan_value < 8 ? pan_value + 1 : 0)
+              : colour256 ? (pan_value & 7) >> 1
+                          : (pan_value & 7);
     const bool split_ignores_pan = mode_control & 0x20;
 
     line_buffer_.resize(size_t(r.columns + 1) * size_t(cell_width));
@@ -201,7 +202,8 @@ void Vga::ScanOut(Frame& frame) {
             px[7] = bg ^ (diff & m[7]);
             if (nine_dots) {
                 // The ninth dot repeats the eighth for the line-drawing characters only.
-                bool ninth = cursor_here || (line_graphics && ch >= 0xC0 && ch <= 0xDF && (dots & 1));
+                bool ninth =
+                    cursor_here || (line_graphics && ch >= 0xC0 && ch <= 0xDF && (dots & 1));
                 px[8] = ninth ? fg : bg;
             }
             px += cell_width;
@@ -212,7 +214,8 @@ void Vga::ScanOut(Frame& frame) {
         for (int c = 0; c <= r.columns; ++c) {
             const uint32_t offset = ((row + uint32_t(c)) << r.shift) & 0xFFFF;
             const uint32_t colours = tables.spread[p0[offset]] | tables.spread[p1[offset]] << 1 |
-                                     tables.spread[p2[offset]] << 2 | tables.spread[p3[offset]] << 3;
+                                     tables.spread[p2[offset]] << 2 |
+                                     tables.spread[p3[offset]] << 3;
             for (int i = 0; i < 8; ++i) px[i] = rgb16[(colours >> (28 - 4 * i)) & 0x0F];
             px += 8;
         }

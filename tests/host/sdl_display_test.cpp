@@ -21,6 +21,14 @@
 
 extern char** environ;
 
+// Under LeakSanitizer: SDL and the system libraries it loads (D-Bus, OpenGL drivers) keep
+// some memory until the process ends; that is theirs, not ours.
+// Their stacks only reach SDL when unwound the slow way, through the drivers' frames.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libSDL2\nleak:libdbus-1\n";
+}
+extern "C" const char* __lsan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 namespace host {
 namespace {
 

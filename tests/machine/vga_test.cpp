@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "machine/machine.h"
 #include "machine/rom_fonts.h"
 
@@ -13,11 +15,18 @@ constexpr uint32_t kBlack = 0x000000, kBlue = 0x0000AA, kRed = 0xAA0000, kGrey =
 constexpr uint32_t kLightRed = 0xFF5555, kYellow = 0xFFFF55, kWhite = 0xFFFFFF;
 
 struct VgaTest : ::testing::Test {
-    Machine m;
+    // On the heap: a fixture a megabyte long upsets the sanitizer's type checks.
+    std::unique_ptr<Machine> machine = std::make_unique<Machine>();
+    Machine& m = *machine;
     Vga& vga = m.vga();
     Frame frame;
 
-    VgaTest() { SetCurrent(&m); }
+    // The cursor (at 0,0 after the mode set) would cover cells the tests look at.
+    VgaTest() {
+        SetCurrent(&m);
+        HideCursor();
+    }
+    void HideCursor() { vga.crtc[0x0A] |= 0x20; }
 
     void Bios(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
         Registers r;
@@ -46,7 +55,9 @@ struct VgaTest : ::testing::Test {
         for (int i = 0; i < count; ++i) m.IdleFrame();
     }
     // The dots of glyph row `row` of character ch in the 8x16 ROM font.
-    static uint8_t Glyph16(uint8_t ch, int row) { return kRomFont8x16[size_t(ch) * 16 + size_t(row)]; }
+    static uint8_t Glyph16(uint8_t ch, int row) {
+        return kRomFont8x16[size_t(ch) * 16 + size_t(row)];
+    }
     // Checks the 8 glyph dots of one cell row at (x, y).
     void ExpectGlyphRow(int x, int y, uint8_t dots, uint32_t fg, uint32_t bg) {
         for (int i = 0; i < 8; ++i) {
@@ -81,7 +92,7 @@ TEST_F(VgaTest, DacEntryChangesOnlyWithItsThirdComponent) {
     m.Out(0x3C8, 9);
     m.Out(0x3C9, 10);
     m.Out(0x3C9, 20);
-    EXPECT_EQ(vga.dac[9], (std::array<uint8_t, 3>{0, 0, 42}));  // mode 3's light blue
+    EXPECT_EQ(vga.dac[9], (std::array<uint8_t, 3>{0, 0, 63}));  // still the default
     m.Out(0x3C9, 30);
     EXPECT_EQ(vga.dac[9], (std::array<uint8_t, 3>{10, 20, 30}));
     // A new index starts a new entry.
@@ -162,16 +173,13 @@ TEST_P(MemoryMapTest, GraphicsControllerMapDecidesWhatTheWindowClaims) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Maps, MemoryMapTest,
-                         ::testing::Values(WindowCase{0, 0xA0000, true, 0x0000},
-                                           WindowCase{0, 0xB8010, true, 0x8010},
-                                           WindowCase{1, 0xAFFFF, true, 0xFFFF},
-                                           WindowCase{1, 0xB0000, false, 0},
-                                           WindowCase{2, 0xB0004, true, 0x0004},
-                                           WindowCase{2, 0xA0000, false, 0},
-                                           WindowCase{2, 0xB8000, false, 0},
-                                           WindowCase{3, 0xB8006, true, 0x0006},
-                                           WindowCase{3, 0xB7FFF, false, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Maps, MemoryMapTest,
+    ::testing::Values(WindowCase{0, 0xA0000, true, 0x0000}, WindowCase{0, 0xB8010, true, 0x8010},
+                      WindowCase{1, 0xAFFFF, true, 0xFFFF}, WindowCase{1, 0xB0000, false, 0},
+                      WindowCase{2, 0xB0004, true, 0x0004}, WindowCase{2, 0xA0000, false, 0},
+                      WindowCase{2, 0xB8000, false, 0}, WindowCase{3, 0xB8006, true, 0x0006},
+                      WindowCase{3, 0xB7FFF, false, 0}));
 
 TEST_F(VgaTest, TextModeSendsCharactersToPlaneZeroAndAttributesToPlaneOne) {
     m.Write8(0xB8000 + 2 * 7, 'K');
@@ -312,7 +320,8 @@ TEST_F(VgaTest, EightDotTextIsSixHundredFortyWide) {
     Scan();
     ASSERT_EQ(frame.width, 640);
     ASSERT_EQ(frame.height, 400);
-    for (int row = 0; row < 16; ++row) ExpectGlyphRow(40, 48 + row, Glyph16('A', row), kYellow, kBlue);
+    for (int row = 0; row < 16; ++row)
+        ExpectGlyphRow(40, 48 + row, Glyph16('A', row), kYellow, kBlue);
 }
 
 struct NinthDotCase {
@@ -347,6 +356,7 @@ INSTANTIATE_TEST_SUITE_P(Characters, NinthDotTest,
 
 TEST_F(VgaTest, FiftyLineModeDrawsEightLineCells) {
     Bios(0x1112, 0);
+    HideCursor();
     Cell(49, 0, 'W', 0x0F);
     Scan();
     ASSERT_EQ(frame.height, 400);
@@ -375,7 +385,8 @@ TEST_F(VgaTest, PresetRowScanStartsTheTopRowPartWayDown) {
     Crtc(0x08, 5);
     Scan();
     for (int row = 5; row < 16; ++row) ExpectGlyphRow(0, row - 5, Glyph16('H', row), kGrey, kBlack);
-    for (int row = 0; row < 16; ++row) ExpectGlyphRow(0, 11 + row, Glyph16('I', row), kGrey, kBlack);
+    for (int row = 0; row < 16; ++row)
+        ExpectGlyphRow(0, 11 + row, Glyph16('I', row), kGrey, kBlack);
 }
 
 // Split screen the way the viewer does it: line compare 351 (bit 8 in the overflow, bit 9 in
@@ -389,15 +400,17 @@ struct SplitTest : VgaTest {
 };
 
 TEST_F(SplitTest, LinesBelowLineCompareRestartAtAddressZeroWithoutPresetScan) {
-    Cell(0, 0, 'S', 0x0E);    // the status line, at address 0
-    Cell(10, 0, 'P', 0x0F);   // the picture's top row
-    Crtc(0x0C, 800 >> 8);     // start at row 10
+    Cell(0, 0, 'S', 0x0E);   // the status line, at address 0
+    Cell(10, 0, 'P', 0x0F);  // the picture's top row
+    Crtc(0x0C, 800 >> 8);    // start at row 10
     Crtc(0x0D, 800 & 0xFF);
-    Crtc(0x08, 3);            // preset row scan applies above the split only
+    Crtc(0x08, 3);  // preset row scan applies above the split only
     Split(351);
     Scan();
-    for (int row = 3; row < 16; ++row) ExpectGlyphRow(0, row - 3, Glyph16('P', row), kWhite, kBlack);
-    for (int row = 0; row < 16; ++row) ExpectGlyphRow(0, 352 + row, Glyph16('S', row), kYellow, kBlack);
+    for (int row = 3; row < 16; ++row)
+        ExpectGlyphRow(0, row - 3, Glyph16('P', row), kWhite, kBlack);
+    for (int row = 0; row < 16; ++row)
+        ExpectGlyphRow(0, 352 + row, Glyph16('S', row), kYellow, kBlack);
 }
 
 TEST_F(SplitTest, SplitAt400OrBeyondShowsNoSplit) {
@@ -429,7 +442,9 @@ TEST_P(PanTest, PixelPanningShiftsThePictureLeft) {
     const int left = cell - c.shift;
     EXPECT_EQ(Px(left, 4), kWhite);
     EXPECT_EQ(Px(left + 7, 4), kWhite);
-    if (left > 0) EXPECT_EQ(Px(left - 1, 4), kBlack);
+    if (left > 0) {
+        EXPECT_EQ(Px(left - 1, 4), kBlack);
+    }
     EXPECT_EQ(Px(left + cell, 4), kBlack);
 }
 
@@ -445,25 +460,26 @@ TEST_F(SplitTest, SplitPartPansUnlessThePanningModeBitHoldsIt) {
     Split(199);
     Attr(0x13, 3);
     Scan();
-    EXPECT_EQ(Px(5, 4), kWhite);     // top: shifted by 3
-    EXPECT_EQ(Px(5, 204), kWhite);   // split part (address 0 again) pans as well
+    EXPECT_EQ(Px(5, 4), kWhite);    // top: shifted by 3
+    EXPECT_EQ(Px(5, 204), kWhite);  // split part (address 0 again) pans as well
     Attr(0x10, uint8_t(vga.attr[0x10] | 0x20));
     Scan();
     EXPECT_EQ(Px(5, 4), kWhite);
-    EXPECT_EQ(Px(5, 204), kBlack);   // now held at 0: the block starts at 8
+    EXPECT_EQ(Px(5, 204), kBlack);  // now held at 0: the block starts at 8
     EXPECT_EQ(Px(8, 204), kWhite);
 }
 
 TEST_F(VgaTest, BlinkingForegroundOrBrightBackgroundFromAttributeBit7) {
     Cell(0, 0, 0xDB, 0xC1);  // full block, blue on (blinking) red / light red
+    Cell(0, 1, ' ', 0xC1);
     auto show = [&] {
         Scan();
-        return std::pair{Px(2, 2), Px(8, 2)};  // a glyph dot, the ninth (background) dot
+        return std::pair{Px(2, 2), Px(11, 2)};  // a glyph dot, a background dot
     };
     ASSERT_EQ(m.FrameCount() % 32, 0u);
     EXPECT_EQ(show(), (std::pair{kBlue, kRed}));  // blink on: background without bit 7
     Frames(16);
-    EXPECT_EQ(show(), (std::pair{kRed, kRed}));   // the foreground blinked off
+    EXPECT_EQ(show(), (std::pair{kRed, kRed}));  // the foreground blinked off
     Frames(16);
     EXPECT_EQ(show(), (std::pair{kBlue, kRed}));
 
@@ -474,6 +490,7 @@ TEST_F(VgaTest, BlinkingForegroundOrBrightBackgroundFromAttributeBit7) {
 }
 
 TEST_F(VgaTest, HardwareCursorShowsOnItsScanLinesAndBlinks) {
+    Bios(0x0100, 0, 0x0607);     // the underline cursor, shown
     Bios(0x0200, 0, 0, 0x0203);  // row 2, column 3
     Cell(2, 3, ' ', 0x07);
     auto lit = [&](int scan) { return Px(27 + 3, 32 + scan) == kGrey; };
@@ -521,7 +538,7 @@ TEST_F(VgaTest, ColoursGoThroughPaletteColourSelectAndPelMask) {
     vga.dac[0x0F] = {0, 0, 63};
     Attr(0x01, 0x3F);
     Scan();
-    EXPECT_EQ(Px(0, 0), 0x285178u);  // 6-bit 10, 20, 30 widened to 8 bits
+    EXPECT_EQ(Px(0, 0), 0x285179u);              // 6-bit 10, 20, 30 widened to 8 bits
     Attr(0x10, uint8_t(vga.attr[0x10] | 0x80));  // palette bits 4-5 from colour select
     Attr(0x14, 0x01);
     Scan();
@@ -644,13 +661,12 @@ TEST_F(SplitTest, DumpShowsTheRowsOnScreenWithSplitApplied) {
         TextDump dump = vga.DumpText();
         ASSERT_EQ(dump.columns, 80);
         ASSERT_EQ(dump.rows, 25) << "preset " << preset;
-        size_t top = preset > 8 ? 80 : 0;  // a row mostly scrolled away is gone
         if (preset <= 8) {
             EXPECT_EQ(dump.chars[0], 'P');
             EXPECT_EQ(dump.attrs[0], 0x0F);
             EXPECT_EQ(dump.chars[21 * 80 + 79], 'Q');
-        } else {
-            EXPECT_EQ(dump.chars[top + 20 * 80 + 79], 'Q');
+        } else {  // the top row, mostly scrolled away, is left out
+            EXPECT_EQ(dump.chars[20 * 80 + 79], 'Q');
         }
         EXPECT_EQ(dump.chars[22 * 80], 'S');
         EXPECT_EQ(dump.attrs[22 * 80], 0x70);

@@ -8,9 +8,9 @@
 namespace fontgen {
 
 struct PsfFont {
-    int height = 0;                              // rows per glyph, one byte per row
-    std::vector<std::vector<uint8_t>> glyphs;    // in the font's own order
-    std::unordered_map<char32_t, int> unicode;   // code point -> glyph; first listing wins
+    int height = 0;                             // rows per glyph, one byte per row
+    std::vector<std::vector<uint8_t>> glyphs;   // in the font's own order
+    std::unordered_map<char32_t, int> unicode;  // code point -> glyph; first listing wins
 };
 
 // Loads path into font. Returns false with a message in error when the file is missing,
