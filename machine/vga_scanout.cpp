@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "machine/machine.h"
+#include "machine/mouse.h"
 #include "machine/vga.h"
 
 namespace pc {
@@ -177,13 +178,25 @@ void Vga::ScanOut(Frame& frame) {
                            (frame_number / kCursorFrames) % 2 == 0;
     const uint32_t cursor_address = uint32_t(crtc[0x0E]) << 8 | crtc[0x0F];
 
-    auto text_line = [&](uint32_t row, int scan) {
+    // The mouse driver's text pointer: the cell under it through its screen and cursor masks.
+    const Mouse& mouse = machine_.mouse();
+    const bool pointer_on = mouse.PointerVisible();
+    const uint32_t pointer_address =
+        (r.start + uint32_t(mouse.PointerRow()) * r.pitch + uint32_t(mouse.PointerColumn())) &
+        0xFFFF;
+
+    auto text_line = [&](uint32_t row, int scan, bool split) {
         const bool cursor_row = cursor_on && scan >= cursor_start && scan <= cursor_end;
         uint32_t* px = line;
         for (int c = 0; c <= r.columns; ++c) {
             const uint32_t address = (row + uint32_t(c)) & 0xFFFF;
             const uint32_t offset = (address << r.shift) & 0xFFFF;
-            const uint8_t ch = p0[offset], at = p1[offset];
+            uint8_t ch = p0[offset], at = p1[offset];
+            if (pointer_on && !split && address == pointer_address && c < r.columns) {
+                uint16_t cell = uint16_t(((at << 8) | ch) & mouse.screen_mask()) ^ mouse.cursor_mask();
+                ch = uint8_t(cell);
+                at = uint8_t(cell >> 8);
+            }
             const uint32_t fg = rgb16[at & 0x0F];
             const uint32_t bg = rgb16[blink_mode ? (at >> 4) & 7 : at >> 4];
             uint8_t dots = p2[((at & 0x08) ? font_a : font_b) + uint32_t(ch) * 32 + uint32_t(scan)];
@@ -237,7 +250,7 @@ void Vga::ScanOut(Frame& frame) {
         const int out_y = y / step;
         if (out_y >= height) return;
         if (text) {
-            text_line(row, scan);
+            text_line(row, scan, split);
         } else if (colour256) {
             packed_line(row);
         } else {
@@ -261,6 +274,7 @@ TextDump Vga::DumpText() const {
     // row half scrolled away is in or out, never both with its neighbour.
     const int middle = (r.max_scan + 1) / 2;
     std::vector<uint32_t> rows;
+    std::vector<bool> split_rows;
     bool have_previous = false;
     uint32_t previous_row = 0;
     int previous_scan = 0;
@@ -268,7 +282,10 @@ TextDump Vga::DumpText() const {
     WalkRaster(r, [&](int, uint32_t row, int scan, bool split) {
         bool repeat = have_previous && row == previous_row && scan == previous_scan &&
                       split == previous_split;
-        if (scan == middle && !repeat) rows.push_back(row);
+        if (scan == middle && !repeat) {
+            rows.push_back(row);
+            split_rows.push_back(split);
+        }
         have_previous = true;
         previous_row = row;
         previous_scan = scan;
@@ -278,11 +295,22 @@ TextDump Vga::DumpText() const {
     dump.rows = int(rows.size());
     dump.chars.reserve(rows.size() * size_t(r.columns));
     dump.attrs.reserve(rows.size() * size_t(r.columns));
-    for (uint32_t row : rows) {
+    const Mouse& mouse = machine_.mouse();
+    const uint32_t pointer_address =
+        (r.start + uint32_t(mouse.PointerRow()) * r.pitch + uint32_t(mouse.PointerColumn())) &
+        0xFFFF;
+    for (size_t i = 0; i < rows.size(); ++i) {
         for (int c = 0; c < r.columns; ++c) {
-            const uint32_t offset = (((row + uint32_t(c)) & 0xFFFF) << r.shift) & 0xFFFF;
-            dump.chars.push_back(planes[0][offset]);
-            dump.attrs.push_back(planes[1][offset]);
+            const uint32_t address = (rows[i] + uint32_t(c)) & 0xFFFF;
+            const uint32_t offset = (address << r.shift) & 0xFFFF;
+            uint8_t ch = planes[0][offset], at = planes[1][offset];
+            if (mouse.PointerVisible() && !split_rows[i] && address == pointer_address) {
+                uint16_t cell = uint16_t(((at << 8) | ch) & mouse.screen_mask()) ^ mouse.cursor_mask();
+                ch = uint8_t(cell);
+                at = uint8_t(cell >> 8);
+            }
+            dump.chars.push_back(ch);
+            dump.attrs.push_back(at);
         }
     }
     return dump;

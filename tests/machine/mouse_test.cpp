@@ -91,3 +91,31 @@ TEST(Mouse, FiftyLineTextHasFourHundredVirtualRows) {
 
 }  // namespace
 }  // namespace pc
+
+#include "machine/vga.h"
+
+namespace pc {
+namespace {
+
+TEST(Mouse, TextPointerInvertsTheCellUnderIt) {
+    Machine m;
+    SetCurrent(&m);
+    Call(m, 0);
+    m.Write8(0xB8000 + (5 * 80 + 10) * 2, 'A');
+    m.Write8(0xB8000 + (5 * 80 + 10) * 2 + 1, 0x1E);
+    m.mouse().MoveToCell(10, 5);
+    TextDump hidden = m.vga().DumpText();
+    EXPECT_EQ(hidden.attrs[5 * 80 + 10], 0x1E);
+    Call(m, 1);
+    TextDump shown = m.vga().DumpText();
+    EXPECT_EQ(shown.chars[5 * 80 + 10], 'A');
+    EXPECT_EQ(shown.attrs[5 * 80 + 10], (0x1E & 0x77) ^ 0x77);
+    EXPECT_EQ(m.Read8(0xB8000 + (5 * 80 + 10) * 2 + 1), 0x1E);  // memory keeps the picture
+    Frame frame;
+    m.vga().ScanOut(frame);
+    // Blue on yellow becomes brown behind blue: the masks swap and darken the colours.
+    EXPECT_EQ(frame.At(10 * 9, 5 * 16), 0xAA5500u);
+}
+
+}  // namespace
+}  // namespace pc
