@@ -200,20 +200,22 @@ void fnmerge(char* path, const char* drive, const char* dir, const char* name, c
 }
 
 const char* getenv(const char* name) {
+    // The value stays where DOS keeps it, in the environment block, as the C library's
+    // getenv returns it: a pointer that stays valid for the whole run.
     if (name == nullptr) return nullptr;
-    static std::string value;
     pc::Machine& m = pc::Current();
     uint16_t env = m.mem.Word(pc::Linear(m.dos().psp(), 0x2C));
     size_t len = std::strlen(name);
     uint32_t at = pc::Linear(env, 0);
-    for (int guard = 0; guard < 32768 && m.mem[at] != 0; ++guard) {
-        std::string entry;
-        while (m.mem[at] != 0) entry += char(m.mem[at++]);
+    const uint32_t end = at + 0x8000;
+    while (at < end && m.mem[at] != 0) {
+        uint32_t entry = at;
+        while (at < end && m.mem[at] != 0) ++at;
         ++at;
-        if (entry.size() > len && entry[len] == '=' &&
-            pc::UpperDos(entry.substr(0, len)) == pc::UpperDos(name)) {
-            value = entry.substr(len + 1);
-            return value.c_str();
+        const char* text = reinterpret_cast<const char*>(m.mem.data() + entry);
+        if (std::strlen(text) > len && text[len] == '=' &&
+            pc::UpperDos(std::string(text, len)) == pc::UpperDos(name)) {
+            return text + len + 1;
         }
     }
     return nullptr;

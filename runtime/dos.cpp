@@ -52,6 +52,31 @@ void CallAt(uint32_t address, pc::Registers& regs) {
 
 }  // namespace
 
+void intr(int vector, REGPACK* p) {
+    pc::Registers r;
+    r.ax = p->r_ax;
+    r.bx = p->r_bx;
+    r.cx = p->r_cx;
+    r.dx = p->r_dx;
+    r.bp = p->r_bp;
+    r.si = p->r_si;
+    r.di = p->r_di;
+    r.ds = p->r_ds;
+    r.es = p->r_es;
+    r.flags = p->r_flags;
+    pc::Current().Interrupt(uint8_t(vector), r);
+    p->r_ax = r.ax;
+    p->r_bx = r.bx;
+    p->r_cx = r.cx;
+    p->r_dx = r.dx;
+    p->r_bp = r.bp;
+    p->r_si = r.si;
+    p->r_di = r.di;
+    p->r_ds = r.ds;
+    p->r_es = r.es;
+    p->r_flags = r.flags;
+}
+
 int int86(int vector, REGS* in, REGS* out) { return int86x(vector, in, out, nullptr); }
 
 int int86x(int vector, REGS* in, REGS* out, SREGS* segs) {

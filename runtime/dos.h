@@ -21,6 +21,12 @@ struct SREGS {
     uint16_t es, cs, ss, ds;
 };
 
+// Every register, BP and the segments included, in and out of a software interrupt.
+struct REGPACK {
+    uint16_t r_ax, r_bx, r_cx, r_dx, r_bp, r_si, r_di, r_ds, r_es, r_flags;
+};
+void intr(int vector, REGPACK* regs);
+
 int int86(int vector, REGS* in, REGS* out);
 int int86x(int vector, REGS* in, REGS* out, SREGS* segs);
 void segread(SREGS* segs);

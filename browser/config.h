@@ -1,0 +1,47 @@
+// Settings and tables read from KOLBRIN.CNF; every other module only reads them.
+#pragma once
+#include <cstdint>
+
+constexpr int kExtensionTableSize = 40;
+constexpr int kMaskListSize = 32;
+constexpr int kMaskSlot = 15;  // 14 characters and the NUL
+constexpr int kExternalTableSize = 128;
+constexpr int kFunctionKeys = 10;
+
+#pragma pack(push, 1)
+struct ExtensionEntry {
+    char ext[4];
+    uint8_t type;
+};
+struct ExternalEntry {
+    char mask[15];
+    char command[80];
+    uint8_t pause;
+};
+struct FunctionKeyEntry {
+    char program[80];
+    char arguments[128];
+};
+#pragma pack(pop)
+static_assert(sizeof(FunctionKeyEntry) == 208);
+
+extern int16_t AutoScroll, VGABugFix, DebugMode, StatusBar, OruColor, EMS_Request, CRCCheck,
+    EMS_Swap, SmoothScroll, SAUCEDetect, Alphabetize, TextStart, TextSlow, TextFast;
+extern char ComSpec[80];
+
+extern ExtensionEntry ExtensionTable[kExtensionTableSize];
+extern int16_t ExtensionCount;
+extern char IncludeList[kMaskListSize][kMaskSlot];
+extern int16_t IncludeCount;
+extern char ExcludeList[kMaskListSize][kMaskSlot];
+extern int16_t ExcludeCount;
+extern ExternalEntry ExternalTable[kExternalTableSize];
+extern int16_t ExternalCount;
+// Allocated zero-filled by start-up before the file is read (10 entries).
+extern FunctionKeyEntry* FunctionKeyTable;
+
+void DIR_LoadConfig(const char* path);
+int16_t DIR_IsTrue(const char* value);
+uint8_t DIR_TypeFromWord(const char* text);
+// Every setting and table back to its built-in default (a new run in the same process).
+void DIR_ResetConfig();

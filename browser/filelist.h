@@ -1,0 +1,30 @@
+// The file list: one record per listed file, directory and drive, the type codes that decide
+// how an entry opens, the tag list, and the wildcard matcher.
+#pragma once
+#include <cstdint>
+
+// Type codes, one byte in each entry.
+constexpr uint8_t FT_NONE = 0, FT_ANSI = 1, FT_ANIM = 2, FT_BIN = 3, FT_GIF = 4, FT_JPEG = 5,
+                  FT_PCX = 6, FT_RIP = 7, FT_ZMR = 8, FT_EXTERNAL = 43, FT_DIRECTORY = 44,
+                  FT_DRIVE = 45, FT_EXE = 46;
+
+#pragma pack(push, 1)
+struct FileEntry {
+    uint8_t type;
+    uint8_t tag;  // 0xFF when not tagged, else the position in the TagList
+    char name[13];
+    char description[38];
+    char author[20];  // NUL-terminated only when shorter than 20
+};
+#pragma pack(pop)
+static_assert(sizeof(FileEntry) == 75);
+
+constexpr int kFileListSize = 400;
+
+// The list itself lives in the far block that the memory set-up allocates.
+extern FileEntry* FileList;
+extern int16_t FileListCount;
+extern int16_t FileCount;
+
+// True when name matches the wildcard mask, ignoring case.
+int16_t DIR_MatchMask(const char* mask, const char* name);

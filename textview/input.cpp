@@ -1,0 +1,126 @@
+#include "textview/input.h"
+
+#include "browser/screen.h"
+#include "extras/saver.h"
+#include "runtime/bios.h"
+#include "runtime/conio.h"
+#include "runtime/dos.h"
+#include "runtime/time.h"
+
+int16_t MousePresent = 0, MouseButtonCount = 0, MouseColumn = 0, MouseRow = 0, MouseButtons = 0;
+volatile uint8_t KeyDown[256];
+volatile int16_t KeysHeld = 0;
+
+namespace {
+
+rt::REGS MouseCall(uint16_t function, uint16_t cx = 0, uint16_t dx = 0) {
+    rt::REGS r{};
+    r.x.ax = function;
+    r.x.cx = cx;
+    r.x.dx = dx;
+    rt::int86(0x33, &r, &r);
+    return r;
+}
+
+bool g_extended = false;
+rt::InterruptVector g_previous_keyboard;
+bool g_state_map_installed = false;
+
+void KeyStateHandler() {
+    uint8_t byte = rt::inportb(0x60);
+    if (byte == 0xE0) {
+        g_extended = true;
+        rt::outportb(0x20, 0x20);
+        return;
+    }
+    int index = (byte & 0x7F) + (g_extended ? 128 : 0);
+    if (byte & 0x80) {
+        if (KeyDown[index]) KeysHeld = int16_t(KeysHeld - 1);
+        KeyDown[index] = 0;
+    } else {
+        if (!KeyDown[index]) KeysHeld = int16_t(KeysHeld + 1);
+        KeyDown[index] = 1;
+    }
+    g_extended = false;
+    rt::outportb(0x20, 0x20);
+}
+
+}  // namespace
+
+void MOUSE_Detect() {
+    MousePresent = 0;
+    MouseButtonCount = 0;
+    MouseColumn = MouseRow = MouseButtons = 0;
+    rt::REGS r = MouseCall(0);
+    if (r.x.ax == 0) return;
+    MouseButtonCount = int16_t(r.x.bx);
+    MousePresent = 1;
+    MouseCall(4, 320, 180);
+}
+
+void MOUSE_Show() {
+    if (MousePresent) MouseCall(1);
+}
+
+void MOUSE_Hide() {
+    if (MousePresent) MouseCall(2);
+}
+
+void MOUSE_Poll() {
+    if (!MousePresent) return;
+    rt::REGS r = MouseCall(3);
+    MouseColumn = int16_t(r.x.cx / 8);
+    MouseRow = int16_t(r.x.dx / 8);
+    MouseButtons = int16_t(r.x.bx);
+}
+
+int16_t IN_InputPending() {
+    MOUSE_Poll();
+    return (rt::kbhit() || MouseButtons != 0) ? 1 : 0;
+}
+
+void IN_FlushKeys() {
+    while (rt::bioskey(1) != 0) rt::bioskey(0);
+}
+
+uint16_t IN_WaitInput() {
+    const rt::time_t t0 = rt::time(nullptr);
+    MOUSE_Poll();
+    while (!rt::kbhit() && MouseButtons == 0) {
+        // Exactly five idle minutes start the saver, once a wait.
+        if (rt::time(nullptr) == t0 + kSaverSeconds) {
+            SAVER_Run();
+            DIR_RedrawAll();
+        }
+        MOUSE_Poll();
+    }
+    if (MouseButtons != 0) {
+        uint16_t code = (MouseButtons & 1) ? kLeftClick : kOtherClick;
+        if (MouseColumn == 5 || MouseColumn == 6) {
+            rt::delay(100);  // held over the scroll arrows, the click repeats
+            return code;
+        }
+        while (MouseButtons != 0) MOUSE_Poll();
+        return code;
+    }
+    return uint16_t(rt::bioskey(0));
+}
+
+void KEY_InstallStateMap() {
+    if (g_state_map_installed) return;
+    rt::disable();
+    g_previous_keyboard = rt::getvect(9);
+    g_extended = false;
+    KeysHeld = 0;
+    rt::setvect(9, KeyStateHandler);
+    g_state_map_installed = true;
+    rt::enable();
+}
+
+void KEY_RemoveStateMap() {
+    if (!g_state_map_installed) return;
+    rt::disable();
+    rt::setvect(9, g_previous_keyboard);
+    g_state_map_installed = false;
+    rt::enable();
+}
