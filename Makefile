@@ -15,9 +15,13 @@ build: deps
 	cmake -S . -B $(BUILD) -G Ninja
 	cmake --build $(BUILD)
 
-# The viewer on the sample pictures when both exist, else the fire.
+# The viewer on the sample pictures when both exist, else the fire. Without a display there
+# is no window to show: the fire then burns headless for five seconds and leaves a picture.
 run: build
-	@if [ -x $(BUILD)/kolbrin ] && [ -d samples ]; then \
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ] && ! { [ -x $(BUILD)/kolbrin ] && [ -d samples ]; }; then \
+		echo "no display: running the fire headless; its last frame goes to $(BUILD)/blaze.png"; \
+		$(BUILD)/blaze --display=headless --frames=350 --snapshot=$(BUILD)/blaze.png; \
+	elif [ -x $(BUILD)/kolbrin ] && [ -d samples ]; then \
 		cd samples && ../$(BUILD)/kolbrin; \
 	else \
 		$(BUILD)/blaze; \

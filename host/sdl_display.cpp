@@ -30,6 +30,26 @@ bool IsEnter(SDL_Scancode scancode) {
     return scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
 }
 
+// Whether an OpenGL renderer runs on a GPU, not on a rasteriser emulated on the CPU.
+bool OnRealGpu(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) return false;
+    std::string name = info.name != nullptr ? info.name : "";
+    if (name.rfind("opengl", 0) != 0) return true;  // Direct3D, Metal, ...: real ones
+    using GetString = const unsigned char* (*)(unsigned);
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (get_string == nullptr) return false;
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const unsigned char* renderer_name = get_string(kGlRenderer);
+    if (renderer_name == nullptr) return false;
+    std::string gl = reinterpret_cast<const char*>(renderer_name);
+    for (const char* emulated : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+        if (gl.find(emulated) != std::string::npos) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 SDL_Rect Letterbox(int out_w, int out_h) {
@@ -51,6 +71,14 @@ std::unique_ptr<SdlLink> SdlLink::Open(const WindowOptions& options, RunControl&
                  " (--display=headless runs without one)";
         return nullptr;
     }
+    // SDL falls back to drivers that draw nowhere; unless asked for, that is no window.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string name = driver != nullptr ? driver : "";
+    if ((name == "offscreen" || name == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        *error = "cannot open a window: there is no display (--display=headless runs without one)";
+        return nullptr;
+    }
     std::unique_ptr<SdlLink> link(new SdlLink(control));
     int scale = std::clamp(options.scale, 1, 16);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -64,81 +92,151 @@ std::unique_ptr<SdlLink> SdlLink::Open(const WindowOptions& options, RunControl&
         return nullptr;
     }
     SDL_SetWindowMinimumSize(link->window_, kBaseWidth, kBaseHeight);
-    // No vsync: the machine keeps its own retrace, and presenting must never block it.
-    link->renderer_ = SDL_CreateRenderer(link->window_, -1, SDL_RENDERER_TARGETTEXTURE);
-    if (link->renderer_ == nullptr) link->renderer_ = SDL_CreateRenderer(link->window_, -1, 0);
-    if (link->renderer_ == nullptr) {
-        *error = std::string("cannot draw in the window: ") + SDL_GetError();
-        return nullptr;
-    }
+    if (!link->ChooseDrawing(error)) return nullptr;
     SDL_StopTextInput();  // keys arrive as keys; no input method in the way
     link->Present();
     return link;
 }
 
+// A GPU renderer when there is a real GPU; else the window's own pixels, which costs far
+// less than OpenGL emulated on the CPU (as under Xvfb). $SDL_RENDER_DRIVER=software asks
+// for the window's pixels at once; any other $SDL_RENDER_DRIVER chooses that renderer.
+bool SdlLink::ChooseDrawing(std::string* error) {
+    const char* driver = SDL_getenv("SDL_RENDER_DRIVER");
+    bool chosen_by_user = driver != nullptr && *driver != '\0';
+    if (!chosen_by_user || SDL_strcasecmp(driver, "software") != 0) {
+        // No vsync: the machine keeps its own retrace; presenting must never block it.
+        renderer_ =
+            SDL_CreateRenderer(window_, -1, chosen_by_user ? 0 : SDL_RENDERER_TARGETTEXTURE);
+        if (renderer_ != nullptr && (chosen_by_user || OnRealGpu(renderer_))) return true;
+        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+    }
+    // The window's pixels go to the screen directly, not through another emulated GPU.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_GetWindowSurface(window_) == nullptr) {
+        *error = std::string("cannot draw in the window: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
 SdlLink::~SdlLink() {
-    if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
-    if (source_ != nullptr) SDL_DestroyTexture(source_);
+    for (SDL_Texture* texture : {upscaled_, source_}) {
+        if (texture != nullptr) SDL_DestroyTexture(texture);
+    }
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void SdlLink::Upload(const pc::Frame& frame) {
-    if (frame.width <= 0 || frame.height <= 0) return;
-    if (source_ == nullptr || frame.width != source_w_ || frame.height != source_h_) {
-        if (source_ != nullptr) SDL_DestroyTexture(source_);
-        source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                    frame.width, frame.height);
-        if (source_ == nullptr) return;
-        SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
-        source_w_ = frame.width;
-        source_h_ = frame.height;
-    }
-    SDL_UpdateTexture(source_, nullptr, frame.pixels.data(), frame.width * 4);
-    have_frame_ = true;
-}
-
-// The intermediate picture for sharp scaling: the frame enlarged by the smallest whole
-// factors that reach the output size, so the smoothing pass only ever shrinks.
-bool SdlLink::EnsureTextures(int out_w, int out_h) {
-    int w = source_w_ * std::max(1, (out_w + source_w_ - 1) / source_w_);
-    int h = source_h_ * std::max(1, (out_h + source_h_ - 1) / source_h_);
-    if (upscaled_ != nullptr && w == upscaled_w_ && h == upscaled_h_) return true;
-    if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
-    upscaled_ =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (upscaled_ == nullptr) return false;
-    SDL_SetTextureScaleMode(upscaled_, SDL_ScaleModeLinear);
-    upscaled_w_ = w;
-    upscaled_h_ = h;
+bool SdlLink::EnsureTexture(SDL_Texture** texture, int* tw, int* th, int w, int h, int access,
+                            SDL_ScaleMode mode) {
+    if (*texture != nullptr && *tw == w && *th == h) return true;
+    if (*texture != nullptr) SDL_DestroyTexture(*texture);
+    *texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, access, w, h);
+    *tw = *th = 0;
+    if (*texture == nullptr) return false;
+    SDL_SetTextureScaleMode(*texture, mode);
+    *tw = w;
+    *th = h;
     return true;
 }
 
-void SdlLink::Present() {
+void SdlLink::PresentOnSurface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);  // new after a resize
+    if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return;
+    bool fresh = surface != surface_ || surface->w != surface_w_ || surface->h != surface_h_;
+    surface_ = surface;
+    surface_w_ = surface->w;
+    surface_h_ = surface->h;
+    SDL_Rect dest = Letterbox(surface->w, surface->h);
+    if (dest.w <= 0 || dest.h <= 0) return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (fresh) SDL_FillRect(surface, nullptr, 0);  // the bars stay black from then on
+    scaler_.Configure(frame_.width, frame_.height, dest.w, dest.h);
+    Uint32 format = surface->format->format;
+    auto* pixels = static_cast<uint8_t*>(surface->pixels);
+    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+        uint32_t* at =
+            reinterpret_cast<uint32_t*>(pixels + size_t(dest.y) * surface->pitch) + dest.x;
+        scaler_.Scale(frame_.pixels.data(), at, surface->pitch / 4);
+    } else {
+        converted_.resize(size_t(dest.w) * size_t(dest.h));
+        scaler_.Scale(frame_.pixels.data(), converted_.data(), dest.w);
+        uint8_t* at = pixels + size_t(dest.y) * surface->pitch +
+                      size_t(dest.x) * surface->format->BytesPerPixel;
+        SDL_ConvertPixels(dest.w, dest.h, SDL_PIXELFORMAT_RGB888, converted_.data(), dest.w * 4,
+                          format, at, surface->pitch);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (fresh) {
+        SDL_UpdateWindowSurface(window_);
+    } else {
+        SDL_UpdateWindowSurfaceRects(window_, &dest, 1);
+    }
+}
+
+void SdlLink::PresentOnGpu() {
     int out_w = 0, out_h = 0;
     SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (have_frame_ && source_ != nullptr && out_w > 0 && out_h > 0) {
-        SDL_Rect dest = Letterbox(out_w, out_h);
-        bool whole = dest.w % source_w_ == 0 && dest.h % source_h_ == 0;
-        if (!whole && EnsureTextures(dest.w, dest.h) &&
-            SDL_SetRenderTarget(renderer_, upscaled_) == 0) {
-            SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
-            SDL_SetRenderTarget(renderer_, nullptr);
-            SDL_RenderCopy(renderer_, upscaled_, nullptr, &dest);
-        } else {
-            SDL_RenderCopy(renderer_, source_, nullptr, &dest);
-        }
-    }
+    SDL_Rect dest = Letterbox(out_w, out_h);
+    if (dest.w > 0 && dest.h > 0) DrawOnGpu(dest);
     SDL_RenderPresent(renderer_);
 }
 
+void SdlLink::DrawOnGpu(const SDL_Rect& dest) {
+    if (!EnsureTexture(&source_, &source_w_, &source_h_, frame_.width, frame_.height,
+                       SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest)) {
+        return;
+    }
+    SDL_UpdateTexture(source_, nullptr, frame_.pixels.data(), frame_.width * 4);
+    if (dest.w % frame_.width == 0 && dest.h % frame_.height == 0) {
+        SDL_RenderCopy(renderer_, source_, nullptr, &dest);
+        return;
+    }
+    // Enlarged by the smallest whole factors that reach the shown size, so the smoothing
+    // pass only ever shrinks.
+    int w = frame_.width * std::max(1, (dest.w + frame_.width - 1) / frame_.width);
+    int h = frame_.height * std::max(1, (dest.h + frame_.height - 1) / frame_.height);
+    if (EnsureTexture(&upscaled_, &upscaled_w_, &upscaled_h_, w, h, SDL_TEXTUREACCESS_TARGET,
+                      SDL_ScaleModeLinear) &&
+        SDL_SetRenderTarget(renderer_, upscaled_) == 0) {
+        SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderCopy(renderer_, upscaled_, nullptr, &dest);
+    } else {
+        SDL_RenderCopy(renderer_, source_, nullptr, &dest);
+    }
+}
+
+void SdlLink::Present() {
+    present_pending_ = false;
+    if (frame_.width <= 0 || frame_.height <= 0 ||
+        frame_.pixels.size() != size_t(frame_.width) * size_t(frame_.height)) {
+        frame_.Resize(1, 1);  // nothing scanned out yet: a black screen
+    }
+    if (renderer_ != nullptr) {
+        PresentOnGpu();
+    } else {
+        PresentOnSurface();
+    }
+}
+
+// The frame is taken at the retrace, as the monitor would show it, but drawn only when the
+// program next waits: drawing takes longer than the retrace lasts, and a program watching
+// for the retrace must not miss it because the host was busy.
 void SdlLink::OnFrame(pc::Machine& machine) {
-    machine.vga().ScanOut(frame_);
-    Upload(frame_);
-    Present();
+    if (present_pending_) Present();  // the program has not waited since the last frame
+    machine.vga().ScanOut(next_);
+    // An unchanged screen is not drawn again: an idle text screen costs nothing.
+    if (next_.width != frame_.width || next_.height != frame_.height ||
+        next_.pixels != frame_.pixels) {
+        std::swap(frame_, next_);
+        present_pending_ = true;
+    }
     control_.OnFrame(machine);
 }
 
@@ -175,7 +273,7 @@ void SdlLink::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
                 machine.keyboard().ReleaseAll();  // keys let go elsewhere must not stick
             } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                        event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                Present();
+                present_pending_ = true;  // shown again at the next wait
             }
             break;
         default:
@@ -193,6 +291,7 @@ void SdlLink::Pump(pc::Machine& machine) {
 }
 
 void SdlLink::SleepUntil(pc::Machine& machine, int64_t deadline_ns) {
+    if (present_pending_) Present();
     for (;;) {
         int64_t remaining = deadline_ns - machine.Now();
         if (remaining <= 0) return;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/run_control.h"
 #include "host/sharp_scaler.h"
@@ -38,35 +39,36 @@ class SdlLink : public pc::HostLink {
     void SleepUntil(pc::Machine& machine, int64_t deadline_ns) override;
     void Console(int stream, std::string_view utf8) override;
 
-    // Shows the last frame again (after a resize, say).
+    // Draws the last frame taken.
     void Present();
 
   private:
     explicit SdlLink(RunControl& control) : control_(control) {}
-    bool CreateRenderer(std::string* error);
+    bool ChooseDrawing(std::string* error);
     void HandleEvent(pc::Machine& machine, const SDL_Event& event);
-    void PresentOnGpu(const SDL_Rect& dest);
-    void PresentOnCpu(const SDL_Rect& dest);
+    void PresentOnGpu();
+    void DrawOnGpu(const SDL_Rect& dest);
+    void PresentOnSurface();
     bool EnsureTexture(SDL_Texture** texture, int* tw, int* th, int w, int h, int access,
                        SDL_ScaleMode mode);
 
     RunControl& control_;
     SDL_Window* window_ = nullptr;
+    // With a GPU, a renderer scales the picture there. Without one, SharpScaler writes it
+    // straight into the window's own pixels, the cheapest way on the CPU.
     SDL_Renderer* renderer_ = nullptr;
-    // A renderer that draws on the CPU gets the picture already scaled by SharpScaler; one
-    // on a GPU gets it at its own size and scales it there.
-    bool cpu_scaling_ = false;
-    SharpScaler scaler_;
-    SDL_Texture* source_ = nullptr;    // GPU: the frame at its own size
-    SDL_Texture* upscaled_ = nullptr;  // GPU: enlarged by whole numbers, then smoothed down
-    SDL_Texture* scaled_ = nullptr;    // CPU: the frame at the size it is shown
+    SDL_Texture* source_ = nullptr;    // the frame at its own size
+    SDL_Texture* upscaled_ = nullptr;  // enlarged by whole numbers, then smoothed down
     int source_w_ = 0, source_h_ = 0;
     int upscaled_w_ = 0, upscaled_h_ = 0;
-    int scaled_w_ = 0, scaled_h_ = 0;
+    SharpScaler scaler_;
+    SDL_Surface* surface_ = nullptr;  // the window's pixels as last drawn into
+    int surface_w_ = 0, surface_h_ = 0;
+    std::vector<uint32_t> converted_;  // for a window whose pixels are not 0x00RRGGBB
     bool fullscreen_ = false;
     bool swallow_enter_release_ = false;
     bool event_waiting_ = false;
-    bool window_changed_ = true;  // the last frame must be shown again even if unchanged
+    bool present_pending_ = false;  // frame_ has not been drawn yet
     int64_t last_pump_ns_ = 0;
     pc::Frame frame_;  // what the window shows
     pc::Frame next_;   // the frame being scanned out

@@ -5,6 +5,26 @@
 
 namespace host {
 
+namespace {
+
+// out = a and b mixed, b's weight in 0..256, channel by channel: eight channels (two
+// pixels) at a time in 16-bit lanes, which compilers turn into vector instructions.
+void BlendRows(const uint32_t* a, const uint32_t* b, uint32_t* out, int n, int weight) {
+    const uint16_t w = uint16_t(weight), v = uint16_t(256 - weight);
+    int x = 0;
+    for (; x + 2 <= n; x += 2) {
+        Narrow na, nb;
+        std::memcpy(&na, a + x, sizeof na);
+        std::memcpy(&nb, b + x, sizeof nb);
+        Wide mixed = (Widen(na) * v + Widen(nb) * w + 128) >> 8;
+        Narrow result = __builtin_convertvector(mixed, Narrow);
+        std::memcpy(out + x, &result, sizeof result);
+    }
+    for (; x < n; ++x) out[x] = Blend(a[x], b[x], weight);
+}
+
+}  // namespace
+
 // Along one axis: enlarge by k = ceil(dst / src) to k * src pixels, then sample that at
 // dst evenly spaced centres with linear interpolation.
 std::vector<SharpScaler::Tap> SharpScaler::Taps(int src, int dst) {
@@ -13,8 +33,9 @@ std::vector<SharpScaler::Tap> SharpScaler::Taps(int src, int dst) {
     const int64_t k = std::max<int64_t>(1, (int64_t(dst) + src - 1) / src);
     const int64_t big = k * src;
     for (int j = 0; j < dst; ++j) {
-        // Centre of output pixel j in enlarged pixels, in 1/256ths: (j + 0.5) * big / dst - 0.5.
-        int64_t u = ((2 * int64_t(j) + 1) * big * 256) / (2 * int64_t(dst)) - 128;
+        // Centre of output pixel j in enlarged pixels, in 1/256ths, rounded:
+        // (j + 0.5) * big / dst - 0.5.
+        int64_t u = ((2 * int64_t(j) + 1) * big * 256 + dst) / (2 * int64_t(dst)) - 128;
         if (u < 0) u = 0;
         int64_t i = u >> 8;
         int weight = int(u & 0xFF);
@@ -35,18 +56,56 @@ void SharpScaler::Configure(int src_w, int src_h, int dst_w, int dst_h) {
     dst_h_ = dst_h;
     columns_ = Taps(src_w, dst_w);
     rows_ = Taps(src_h, dst_h);
-    upper_.assign(size_t(std::max(dst_w, 0)), 0);
-    lower_.assign(size_t(std::max(dst_w, 0)), 0);
+    size_t width = size_t(std::max(dst_w, 0));
+    upper_.assign(width, 0);
+    lower_.assign(width, 0);
+    left_.assign(width, 0);
+    right_.assign(width, 0);
+    blended_columns_ = 0;
+    column_weights_.assign(width / 2, Wide{});
+    for (size_t x = 0; x < width; ++x) {
+        uint16_t weight = uint16_t(columns_[x].weight);
+        if (weight != 0) ++blended_columns_;
+        if (x / 2 < column_weights_.size()) {
+            for (size_t lane = 0; lane < 4; ++lane)
+                column_weights_[x / 2][(x % 2) * 4 + lane] = weight;
+        }
+    }
 }
 
 void SharpScaler::ScaleRow(const uint32_t* src_row, uint32_t* out) const {
     const int last = src_w_ - 1;
-    for (int x = 0; x < dst_w_; ++x) {
-        const Tap& t = columns_[size_t(x)];
-        out[x] = t.weight == 0
-                     ? src_row[t.index]
-                     : Blend(src_row[t.index], src_row[std::min(t.index + 1, last)], t.weight);
+    if (blended_columns_ == 0) {
+        for (int x = 0; x < dst_w_; ++x) out[x] = src_row[columns_[size_t(x)].index];
+        return;
     }
+    if (blended_columns_ * 2 < dst_w_) {  // enlarging: mostly copies
+        for (int x = 0; x < dst_w_; ++x) {
+            const Tap& t = columns_[size_t(x)];
+            out[x] = t.weight == 0
+                         ? src_row[t.index]
+                         : Blend(src_row[t.index], src_row[std::min(t.index + 1, last)], t.weight);
+        }
+        return;
+    }
+    // Mostly mixes: gather both neighbours of every column, then mix them in vectors.
+    for (int x = 0; x < dst_w_; ++x) {
+        int index = columns_[size_t(x)].index;
+        left_[size_t(x)] = src_row[index];
+        right_[size_t(x)] = src_row[std::min(index + 1, last)];
+    }
+    int x = 0;
+    for (; x + 2 <= dst_w_; x += 2) {
+        Narrow a, b;
+        std::memcpy(&a, &left_[size_t(x)], sizeof a);
+        std::memcpy(&b, &right_[size_t(x)], sizeof b);
+        const Wide& w = column_weights_[size_t(x / 2)];
+        Wide mixed = (Widen(a) * (Wide{} + 256 - w) + Widen(b) * w + 128) >> 8;
+        Narrow result = __builtin_convertvector(mixed, Narrow);
+        std::memcpy(out + x, &result, sizeof result);
+    }
+    for (; x < dst_w_; ++x)
+        out[x] = Blend(left_[size_t(x)], right_[size_t(x)], columns_[size_t(x)].weight);
 }
 
 void SharpScaler::Scale(const uint32_t* src, uint32_t* dst, int dst_pitch) const {
@@ -74,8 +133,7 @@ void SharpScaler::Scale(const uint32_t* src, uint32_t* dst, int dst_pitch) const
             ScaleRow(src + size_t(next) * size_t(src_w_), lower_.data());
             lower_row = next;
         }
-        for (int x = 0; x < dst_w_; ++x)
-            out[x] = Blend(upper_[size_t(x)], lower_[size_t(x)], t.weight);
+        BlendRows(upper_.data(), lower_.data(), out, dst_w_, t.weight);
     }
 }
 

@@ -8,6 +8,13 @@
 
 namespace host {
 
+// Two pixels as bytes, and as 16-bit lanes to compute in.
+typedef uint8_t Narrow __attribute__((vector_size(8)));
+typedef uint16_t Wide __attribute__((vector_size(16)));
+inline Wide Widen(Narrow n) {
+    return __builtin_convertvector(n, Wide);
+}
+
 class SharpScaler {
   public:
     // Prepares the tables for this pair of sizes; cheap when they have not changed.
@@ -32,14 +39,17 @@ class SharpScaler {
 
     int src_w_ = 0, src_h_ = 0, dst_w_ = 0, dst_h_ = 0;
     std::vector<Tap> columns_, rows_;
+    int blended_columns_ = 0;           // columns that mix two source pixels
+    std::vector<Wide> column_weights_;  // the weights of columns 2i and 2i+1, per channel
     mutable std::vector<uint32_t> upper_, lower_;  // source rows scaled across
+    mutable std::vector<uint32_t> left_, right_;   // each column's two source pixels
 };
 
 // a and b mixed, weight of b in 0..256.
 inline uint32_t Blend(uint32_t a, uint32_t b, int weight) {
     uint32_t w = uint32_t(weight), v = 256 - w;
-    uint32_t red_blue = ((a & 0xFF00FF) * v + (b & 0xFF00FF) * w) >> 8;
-    uint32_t green = ((a & 0x00FF00) * v + (b & 0x00FF00) * w) >> 8;
+    uint32_t red_blue = ((a & 0xFF00FF) * v + (b & 0xFF00FF) * w + 0x800080) >> 8;
+    uint32_t green = ((a & 0x00FF00) * v + (b & 0x00FF00) * w + 0x008000) >> 8;
     return (red_blue & 0xFF00FF) | (green & 0x00FF00);
 }
 

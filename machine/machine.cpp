@@ -299,7 +299,9 @@ uint8_t Machine::InputStatus1() {
     if (value == last_status1_ && Poll()) {
         int64_t edge = value ? frame_start_ns_ + vga_->RetraceNs() : next_frame_ns_;
         WaitUntil(edge);
-        value = status();
+        // Report the edge waited for: in real time the wake-up can come after the short
+        // retrace pulse has already ended, and the program must still see it begin.
+        value = value ? uint8_t(0x00) : uint8_t(0x09);
     } else if (value != last_status1_) {
         poll_streak_ = 0;
     }

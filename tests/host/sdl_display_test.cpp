@@ -21,13 +21,12 @@
 
 extern char** environ;
 
-// Under LeakSanitizer: SDL and the system libraries it loads (D-Bus, OpenGL drivers) keep
-// some memory until the process ends; that is theirs, not ours.
-// Their stacks only reach SDL when unwound the slow way, through the drivers' frames.
+// Under LeakSanitizer: SDL and the D-Bus library it loads keep some memory until the
+// process ends; that is theirs, not ours. (OpenGL drivers do too, and their stacks cannot be
+// traced, so sanitized runs draw without OpenGL: see WindowRun.)
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libSDL2\nleak:libdbus-1\n";
 }
-extern "C" const char* __lsan_default_options() { return "fast_unwind_on_malloc=0"; }
 
 namespace host {
 namespace {
@@ -134,16 +133,24 @@ class WindowRun : public testing::Test {
   protected:
     void SetUp() override {
         if (server_.display().empty()) GTEST_SKIP() << "no Xvfb to open windows on";
-        const char* old = std::getenv("DISPLAY");
-        if (old != nullptr) old_display_ = old;
-        setenv("DISPLAY", server_.display().c_str(), 1);
+        Set("DISPLAY", server_.display().c_str());
+#if defined(__SANITIZE_ADDRESS__)
+        Set("SDL_RENDER_DRIVER", "software");
+#endif
     }
     void TearDown() override {
-        if (old_display_) {
-            setenv("DISPLAY", old_display_->c_str(), 1);
-        } else {
-            unsetenv("DISPLAY");
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                unsetenv(name.c_str());
+            }
         }
+    }
+    void Set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+        setenv(name, value, 1);
     }
     int Run(int (*entry)(int, char**), std::vector<std::string> words) {
         words.insert(words.begin(), {"test", "--display=sdl"});
@@ -157,7 +164,7 @@ class WindowRun : public testing::Test {
     }
 
     XvfbServer server_;
-    std::optional<std::string> old_display_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
     std::string out_;
 };
 
