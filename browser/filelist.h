@@ -15,6 +15,7 @@ struct FileEntry {
     char name[13];
     char description[38];
     char author[20];  // NUL-terminated only when shorter than 20
+    uint8_t reserved[2];  // the records are 75 bytes apart: 400 of them fill 30,000 bytes
 };
 #pragma pack(pop)
 static_assert(sizeof(FileEntry) == 75);
