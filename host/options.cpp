@@ -74,10 +74,10 @@ bool ReadOption(const std::string& word, HostOptions* options, std::string* erro
         options->scale = int(scale);
         return true;
     }
-    if (name == "--fullscreen" || name == "--help-host" || name == "--report") {
+    if (name == "--fullscreen" || name == "--help-host" || name == "--help" || name == "--report") {
         if (has_value) return takes_none();
         if (name == "--fullscreen") options->fullscreen = true;
-        if (name == "--help-host") options->help = true;
+        if (name == "--help-host" || name == "--help") options->help = true;
         if (name == "--report") options->report = true;
         return true;
     }
@@ -91,7 +91,7 @@ bool ReadOption(const std::string& word, HostOptions* options, std::string* erro
         }
     }
     if (!known) {
-        *error = "unknown host option '" + word + "' (--help-host lists them)";
+        *error = "unknown host option '" + word + "' (--help lists them)";
         return false;
     }
     return true;
@@ -132,7 +132,7 @@ std::string HostOptionsHelp() {
         "  --scale=N               window size: N times 320x240 (default 2)\n"
         "  --fullscreen            start full screen (Alt-Enter toggles)\n"
         "  --report                print the end frame and exit status on stderr\n"
-        "  --help-host             this list\n"
+        "  --help, --help-host     this list\n"
         "Machine options:\n";
     help += pc::ProfileOptionsHelp();
     if (!help.empty() && help.back() != '\n') help += '\n';

@@ -5,7 +5,11 @@
 #include "runtime/stdlib.h"
 // clang-format on
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -19,6 +23,8 @@
 #include "host/script.h"
 #include "host/sdl_display.h"
 #include "host/snapshot.h"
+#include "machine/dos.h"
+#include "machine/drives.h"
 #include "machine/machine.h"
 
 namespace host {
@@ -40,27 +46,85 @@ std::string MessageName(const char* dos_name) {
 
 // The program's argv: its DOS path, then the words the host left for it.
 class ProgramArgs {
-  public:
-    ProgramArgs(const char* dos_name, const std::vector<std::string>& words) {
-        words_.push_back(std::string("C:\\") + (dos_name != nullptr ? dos_name : "PROGRAM.EXE"));
+public:
+    ProgramArgs(std::string program_path, const std::vector<std::string>& words) {
+        words_.push_back(std::move(program_path));
         words_.insert(words_.end(), words.begin(), words.end());
         for (std::string& word : words_) pointers_.push_back(word.data());
         pointers_.push_back(nullptr);
     }
     int argc() const { return int(words_.size()); }
     char** argv() { return pointers_.data(); }
+    // The command tail DOS keeps in the program segment prefix: " word word".
+    std::string Tail() const {
+        std::string tail;
+        for (size_t i = 1; i < words_.size(); ++i) tail += " " + words_[i];
+        return tail;
+    }
 
-  private:
+private:
     std::vector<std::string> words_;
     std::vector<char*> pointers_;
 };
+
+std::string ExpandHome(const std::string& word) {
+    if (word.size() >= 2 && word[0] == '~' && word[1] == '/') {
+        if (const char* home = std::getenv("HOME")) return std::string(home) + word.substr(1);
+    }
+    return word;
+}
+
+// The program starts in the DOS directory of the host's current directory. A word naming
+// an existing host file starts it in that file's directory and becomes the file's DOS
+// name; a word naming a directory starts it there and is used up. Other words pass as
+// they are.
+std::vector<std::string> MapHostPaths(pc::Machine& machine, const std::vector<std::string>& words) {
+    pc::Drives& drives = machine.dos().drives();
+    auto start_in = [&drives](const std::string& dos_dir) {
+        if (dos_dir.size() >= 2 && drives.SelectDrive(dos_dir[0])) drives.ChangeDir(dos_dir);
+    };
+    std::error_code ec;
+    if (auto cwd = drives.DosPathOf(std::filesystem::current_path(ec).string())) start_in(*cwd);
+    std::vector<std::string> out;
+    for (const std::string& word : words) {
+        std::string host = ExpandHome(word);
+        struct stat st {};
+        bool is_path = !word.empty() && word[0] != '-' && ::stat(host.c_str(), &st) == 0 &&
+                       (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode));
+        std::optional<std::string> dos = is_path ? drives.DosPathOf(host) : std::nullopt;
+        if (!dos) {
+            out.push_back(word);
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            start_in(*dos);
+            continue;
+        }
+        size_t cut = dos->rfind('\\');
+        start_in(cut <= 2 ? dos->substr(0, 3) : dos->substr(0, cut));
+        out.push_back(dos->substr(cut + 1));
+    }
+    return out;
+}
+
+// The program's own file as DOS sees it: the running host executable.
+std::string ProgramPath(pc::Machine& machine, const char* dos_name) {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        if (auto dos = machine.dos().drives().DosPathOf(self.string())) return *dos;
+    }
+    return std::string("C:\\") + (dos_name != nullptr ? dos_name : "PROGRAM.EXE");
+}
 
 int RunOnMachine(const ProgramInfo& program, const HostOptions& options, pc::HostLink& link,
                  RunControl& control, const std::string& name) {
     pc::Machine machine(options.profile, &link);
     pc::SetCurrent(&machine);
     rt::ResetRuntime();
-    ProgramArgs args(program.dos_name, options.program_args);
+    ProgramArgs args(ProgramPath(machine, program.dos_name),
+                     MapHostPaths(machine, options.program_args));
+    machine.dos().SetCommandLine(args.argv()[0], args.Tail());
     int status = 0;
     try {
         control.Start(machine);

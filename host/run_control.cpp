@@ -6,6 +6,7 @@
 #include "host/snapshot.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
+#include "machine/mouse.h"
 
 namespace host {
 
@@ -44,6 +45,14 @@ void RunControl::ApplyDue(pc::Machine& machine, uint64_t frame) {
             }
             case ScriptEvent::Kind::Quit:
                 Break(machine);
+                break;
+            case ScriptEvent::Kind::MouseMove:
+                machine.mouse().MoveToCell(event.column, event.row);
+                break;
+            case ScriptEvent::Kind::MouseDown:
+            case ScriptEvent::Kind::MouseUp:
+                machine.mouse().SetButton(event.button,
+                                          event.kind == ScriptEvent::Kind::MouseDown);
                 break;
         }
     }

@@ -96,6 +96,23 @@ class Parser {
     bool Combo(std::string_view rest);
     bool Snapshot(std::string_view path);
     bool Quit(std::string_view rest);
+    bool Mouse(std::string_view rest);
+    bool Click(std::string_view rest);
+    bool Hold(std::string_view rest);
+    bool ButtonName(std::string_view word, uint8_t* button);
+    bool Cell(std::string_view word, const char* what, int limit, int* out);
+    void AddMouse(ScriptEvent::Kind kind, int column, int row, uint8_t button) {
+        if (quit_) return;
+        ScriptEvent event;
+        event.frame = clock_;
+        event.kind = kind;
+        event.column = column;
+        event.row = row;
+        event.button = button;
+        event.line = line_;
+        script_.events.push_back(std::move(event));
+    }
+    uint8_t held_buttons_ = 0;  // buttons a `hold` pressed: `release` lets them go
 
     std::string_view name_;
     std::string* error_;
@@ -225,6 +242,69 @@ bool Parser::Quit(std::string_view rest) {
     return true;
 }
 
+bool Parser::ButtonName(std::string_view word, uint8_t* button) {
+    if (SameWord(word, "left")) *button = 1;
+    else if (SameWord(word, "right")) *button = 2;
+    else if (SameWord(word, "middle")) *button = 4;
+    else return Fail("unknown mouse button '" + std::string(word) + "' (left, right or middle)");
+    return true;
+}
+
+bool Parser::Cell(std::string_view word, const char* what, int limit, int* out) {
+    int value = 0;
+    bool ok = !word.empty() && word.size() <= 4;
+    for (char c : word) ok = ok && c >= '0' && c <= '9';
+    if (ok) {
+        for (char c : word) value = value * 10 + (c - '0');
+    }
+    if (!ok || value >= limit) {
+        return Fail(std::string(what) + " must be a number from 0 to " + std::to_string(limit - 1) +
+                    ", not '" + std::string(word) + "'");
+    }
+    *out = value;
+    return true;
+}
+
+bool Parser::Mouse(std::string_view rest) {
+    int column = 0, row = 0;
+    std::string_view c = NextWord(rest), r = NextWord(rest);
+    if (c.empty() || r.empty()) return Fail("mouse needs a column and a row, as in mouse 40 12");
+    if (!Cell(c, "the column", 80, &column) || !Cell(r, "the row", 50, &row) || !NoMore(rest))
+        return false;
+    AddMouse(ScriptEvent::Kind::MouseMove, column, row, 0);
+    return true;
+}
+
+bool Parser::Click(std::string_view rest) {
+    std::string_view word = NextWord(rest);
+    if (word.empty()) return Fail("click needs a button: left, right or middle");
+    uint8_t button = 0;
+    if (!ButtonName(word, &button)) return false;
+    std::string_view c = NextWord(rest);
+    if (!c.empty()) {
+        std::string_view r = NextWord(rest);
+        int column = 0, row = 0;
+        if (r.empty()) return Fail("click takes a column and a row, or neither");
+        if (!Cell(c, "the column", 80, &column) || !Cell(r, "the row", 50, &row)) return false;
+        AddMouse(ScriptEvent::Kind::MouseMove, column, row, 0);
+    }
+    if (!NoMore(rest)) return false;
+    AddMouse(ScriptEvent::Kind::MouseDown, 0, 0, button);
+    if (!Advance(kDefaultHoldFrames)) return false;
+    AddMouse(ScriptEvent::Kind::MouseUp, 0, 0, button);
+    return true;
+}
+
+bool Parser::Hold(std::string_view rest) {
+    std::string_view word = NextWord(rest);
+    if (word.empty()) return Fail("hold needs a button: left, right or middle");
+    uint8_t button = 0;
+    if (!ButtonName(word, &button) || !NoMore(rest)) return false;
+    held_buttons_ |= button;
+    AddMouse(ScriptEvent::Kind::MouseDown, 0, 0, button);
+    return true;
+}
+
 bool Parser::Line(int number, std::string_view text) {
     line_ = number;
     std::string_view rest = Trim(text);
@@ -233,14 +313,28 @@ bool Parser::Line(int number, std::string_view text) {
     if (SameWord(command, "wait")) return Wait(rest);
     if (SameWord(command, "press")) return PressOrRelease(rest, ScriptEvent::Kind::Press, "press");
     if (SameWord(command, "release")) {
+        // A button that `hold` pressed is let go; otherwise the word names a key.
+        std::string_view peek = rest;
+        std::string_view word = NextWord(peek);
+        uint8_t button = SameWord(word, "left") ? 1 : SameWord(word, "right") ? 2
+                         : SameWord(word, "middle") ? 4 : 0;
+        if (button != 0 && (held_buttons_ & button)) {
+            if (!NoMore(peek)) return false;
+            held_buttons_ &= uint8_t(~button);
+            AddMouse(ScriptEvent::Kind::MouseUp, 0, 0, button);
+            return true;
+        }
+        if (SameWord(word, "middle")) return Fail("release middle: the button is not held");
         return PressOrRelease(rest, ScriptEvent::Kind::Release, "release");
     }
+    if (SameWord(command, "mouse")) return Mouse(rest);
+    if (SameWord(command, "click")) return Click(rest);
+    if (SameWord(command, "hold")) return Hold(rest);
     if (SameWord(command, "tap")) return Tap(rest);
     if (SameWord(command, "type")) return Type(rest);
     if (SameWord(command, "combo")) return Combo(rest);
     if (SameWord(command, "snapshot")) return Snapshot(rest);
     if (SameWord(command, "quit")) return Quit(rest);
-    // Mouse commands (move, click) join this list with the mouse driver.
     return Fail("unknown command '" + std::string(command) + "'");
 }
 

@@ -16,11 +16,13 @@
 namespace host {
 
 struct ScriptEvent {
-    enum class Kind : uint8_t { Press, Release, Snapshot, Quit };
+    enum class Kind : uint8_t { Press, Release, Snapshot, Quit, MouseMove, MouseDown, MouseUp };
     uint64_t frame = 0;
     Kind kind = Kind::Press;
     pc::Key key = pc::Key::None;  // Press and Release
     std::string path;             // Snapshot
+    int column = 0, row = 0;      // MouseMove: a text cell
+    uint8_t button = 0;           // MouseDown, MouseUp: 1 left, 2 right, 4 middle
     int line = 0;                 // where the event was written, for messages
 };
 

@@ -9,6 +9,7 @@
 #include "host/sdl_keys.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
+#include "machine/mouse.h"
 #include "machine/vga.h"
 
 namespace host {
@@ -266,6 +267,26 @@ void SdlLink::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
             }
             pc::Key key = PcKeyFromSdl(scancode);
             if (key != pc::Key::None) machine.keyboard().Release(key);
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            // The window's picture is letterboxed to 4:3; the mouse moves over the picture.
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window_, &w, &h);
+            SDL_Rect picture = Letterbox(w, h);
+            if (picture.w > 0 && picture.h > 0) {
+                machine.mouse().MoveToFraction(double(event.motion.x - picture.x) / picture.w,
+                                               double(event.motion.y - picture.y) / picture.h);
+            }
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            uint8_t button = event.button.button == SDL_BUTTON_LEFT    ? pc::mouse_button::kLeft
+                             : event.button.button == SDL_BUTTON_RIGHT ? pc::mouse_button::kRight
+                             : event.button.button == SDL_BUTTON_MIDDLE ? pc::mouse_button::kMiddle
+                                                                        : 0;
+            if (button != 0) machine.mouse().SetButton(button, event.type == SDL_MOUSEBUTTONDOWN);
             break;
         }
         case SDL_WINDOWEVENT:

@@ -82,8 +82,8 @@ TEST_P(HostOptionErrorTest, IsRefusedWithAClearMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Bad, HostOptionErrorTest,
     testing::Values(
-        BadCase{"--colour=red", "unknown host option '--colour=red' (--help-host lists them)"},
-        BadCase{"--", "unknown host option '--' (--help-host lists them)"},
+        BadCase{"--colour=red", "unknown host option '--colour=red' (--help lists them)"},
+        BadCase{"--", "unknown host option '--' (--help lists them)"},
         BadCase{"--display=tty", "--display must be sdl or headless, not 'tty'"},
         BadCase{"--display", "--display must be sdl or headless, not ''"},
         BadCase{"--frames=0", "--frames must be a number of frames from 1 to 1000000000, not '0'"},

@@ -1,6 +1,10 @@
 // Whole runs through host::Run, headless, of tiny programs written as DOS programs.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "runtime/dir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -37,9 +41,13 @@ int KeyEcho(int, char**) {
     return 7;
 }
 
+std::string g_cwd;
 int RecordArguments(int argc, char** argv) {
     g_ran = true;
     g_argv.assign(argv, argv + argc);
+    char cwd[80] = "";
+    rt::getcwd(cwd, sizeof cwd);
+    g_cwd = cwd;
     return 0;
 }
 
@@ -141,9 +149,26 @@ TEST_F(HeadlessRun, IdenticalRunsGiveIdenticalSnapshots) {
     EXPECT_FALSE(Read(Path("a.png")).empty());
 }
 
-TEST_F(HeadlessRun, ProgramGetsItsDosNameAndOnlyItsOwnWords) {
-    EXPECT_EQ(Run(RecordArguments, {"pic.ans", "--frames=5", "-d", "--cpu=386"}), 0);
-    EXPECT_EQ(g_argv, (std::vector<std::string>{"C:\\TEST.EXE", "pic.ans", "-d"}));
+TEST_F(HeadlessRun, ProgramGetsItsOwnFileAndOnlyItsOwnWords) {
+    EXPECT_EQ(Run(RecordArguments, {"nosuchfile.ans", "--frames=5", "-d", "--cpu=386"}), 0);
+    ASSERT_EQ(g_argv.size(), 3u);
+    // argv[0] is the running program file as DOS names it.
+    EXPECT_EQ(g_argv[0].substr(0, 3), "C:\\");
+    EXPECT_EQ(g_argv[0].substr(g_argv[0].size() - 4), ".EXE");
+    EXPECT_EQ(g_argv[1], "nosuchfile.ans");
+    EXPECT_EQ(g_argv[2], "-d");
+}
+
+TEST_F(HeadlessRun, HostPathsBecomeDosNamesInTheirDirectory) {
+    std::filesystem::create_directories(Path("art"));
+    std::ofstream(Path("art/Long Picture.ans")) << "x";
+    EXPECT_EQ(Run(RecordArguments, {Path("art/Long Picture.ans"), "--frames=5"}), 0);
+    ASSERT_EQ(g_argv.size(), 2u);
+    EXPECT_EQ(g_argv[1], "LONGPI~1.ANS");
+    EXPECT_EQ(g_cwd.substr(g_cwd.size() - 4), "\\ART");
+    EXPECT_EQ(Run(RecordArguments, {Path("art"), "--frames=5"}), 0);
+    EXPECT_EQ(g_argv.size(), 1u);  // a directory is where to start, not a word to pass
+    EXPECT_EQ(g_cwd.substr(g_cwd.size() - 4), "\\ART");
 }
 
 TEST_F(HeadlessRun, ScriptRunningOutBreaksTheProgramAtItsLastFrame) {
@@ -174,7 +199,7 @@ TEST_F(HeadlessRun, EventsAtTimeZeroHappenBeforeTheProgramStarts) {
 TEST_F(HeadlessRun, UnknownHostOptionStopsBeforeTheRun) {
     EXPECT_EQ(Run(RecordArguments, {"--colour=red"}), 2);
     EXPECT_FALSE(g_ran);
-    EXPECT_EQ(err_, "test: unknown host option '--colour=red' (--help-host lists them)\n");
+    EXPECT_EQ(err_, "test: unknown host option '--colour=red' (--help lists them)\n");
 }
 
 TEST_F(HeadlessRun, BadScriptStopsBeforeTheRunNamingTheLine) {

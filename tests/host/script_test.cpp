@@ -140,6 +140,29 @@ INSTANTIATE_TEST_SUITE_P(
                               0}),
     [](const testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
 
+TEST(ScriptMouse, MovesClicksAndHeldButtons) {
+    Script script = MustParse(
+        "mouse 40 12\nclick left 5 3\nhold right\nwait 3\nrelease right\nrelease Left\n");
+    const auto& e = script.events;
+    ASSERT_EQ(e.size(), 7u);
+    EXPECT_EQ(e[0].kind, Kind::MouseMove);
+    EXPECT_EQ(e[0].column, 40);
+    EXPECT_EQ(e[0].row, 12);
+    EXPECT_EQ(e[1].kind, Kind::MouseMove);
+    EXPECT_EQ(e[1].column, 5);
+    EXPECT_EQ(e[2].kind, Kind::MouseDown);
+    EXPECT_EQ(e[2].button, 1);
+    EXPECT_EQ(e[3].kind, Kind::MouseUp);
+    EXPECT_EQ(e[3].frame, kDefaultHoldFrames);
+    EXPECT_EQ(e[4].kind, Kind::MouseDown);
+    EXPECT_EQ(e[4].button, 2);
+    EXPECT_EQ(e[5].kind, Kind::MouseUp);
+    EXPECT_EQ(e[5].frame, kDefaultHoldFrames + 3);
+    // The right button was let go: "release Left" is the arrow key.
+    EXPECT_EQ(e[6].kind, Kind::Release);
+    EXPECT_EQ(e[6].key, Key::Left);
+}
+
 TEST(ScriptKeyNames, EveryDocumentedNameIsAKey) {
     const char* names[] = {
         "Esc",     "Enter",   "Space",   "Tab",    "Backspace", "Up",     "Down",    "Left",
@@ -173,7 +196,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ErrorCase{"UnknownKey", "# keys\nwait 1\npress Foo", "t.txt:3: unknown key 'Foo'"},
         ErrorCase{"UnknownCommand", "jump 3", "t.txt:1: unknown command 'jump'"},
-        ErrorCase{"MouseIsNotYetACommand", "mouse move 10 10", "t.txt:1: unknown command 'mouse'"},
+        ErrorCase{"MouseNeedsNumbers", "mouse move 10 10",
+                  "t.txt:1: the column must be a number from 0 to 79, not 'move'"},
+        ErrorCase{"MouseOffScreen", "mouse 80 0",
+                  "t.txt:1: the column must be a number from 0 to 79, not '80'"},
+        ErrorCase{"ClickUnknownButton", "click up",
+                  "t.txt:1: unknown mouse button 'up' (left, right or middle)"},
+        ErrorCase{"ClickHalfAPosition", "click left 3",
+                  "t.txt:1: click takes a column and a row, or neither"},
+        ErrorCase{"ReleaseMiddleNotHeld", "release middle",
+                  "t.txt:1: release middle: the button is not held"},
         ErrorCase{"WaitWithoutCount", "wait", "t.txt:1: wait needs a number of frames"},
         ErrorCase{"WaitNegative", "wait -1",
                   "t.txt:1: wait must be a number of frames from 0 to 6048000, not '-1'"},
