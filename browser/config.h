@@ -44,4 +44,5 @@ void DIR_LoadConfig(const char* path);
 int16_t DIR_IsTrue(const char* value);
 uint8_t DIR_TypeFromWord(const char* text);
 // Every setting and table back to its built-in default (a new run in the same process).
+// FunctionKeyTable goes back to null: each run's start-up allocates its own.
 void DIR_ResetConfig();

@@ -28,4 +28,4 @@ extern int16_t FileListCount;
 extern int16_t FileCount;
 
 // True when name matches the wildcard mask, ignoring case.
-int16_t DIR_MatchMask(const char* mask, const char* name);
+int16_t DIR_MatchMask(const char* name, const char* mask);
