@@ -56,9 +56,10 @@ bool ApplyProfileOption(Profile& profile, const std::string& option, bool* known
     if (name == "--dos") {
         unsigned major = 0, minor = 0;
         char tail = 0;
+        // OS/2's DOS boxes report 10 (OS/2 1.x) and 20 (OS/2 2.x).
         if (std::sscanf(value.c_str(), "%u.%u%c", &major, &minor, &tail) != 2 || major < 2 ||
-            major > 9 || minor > 99)
-            return bad("expected a version such as 6.22");
+            major > 30 || minor > 99)
+            return bad("expected a version such as 6.22, or 20.0 for OS/2 2.x");
         profile.dos_major = uint8_t(major);
         profile.dos_minor = uint8_t(minor);
         return true;
