@@ -247,8 +247,19 @@ bool Dos::FileServices(Registers& regs) {
             std::vector<uint8_t> buffer(regs.cx);
             ssize_t n = ::read(f->fd, buffer.data(), buffer.size());
             if (n < 0) return fail(doserr::kAccessDenied);
-            for (ssize_t i = 0; i < n; ++i)
-                m.Write8(Linear(regs.ds, uint16_t(regs.dx + i)), buffer[size_t(i)]);
+            const uint32_t start = Linear(regs.ds, regs.dx);
+            const bool plain = uint32_t(regs.dx) + uint32_t(n) <= 0x10000 &&
+                               (start + uint32_t(n) <= kVideoWindowStart ||
+                                start >= kVideoWindowStart + kVideoWindowSize) &&
+                               start + uint32_t(n) <= 0xF0000;
+            if (plain) {
+                // Ordinary memory, no segment wrap: one copy (the bus would do the same).
+                std::memcpy(m.mem.data() + start, buffer.data(), size_t(n));
+                m.Activity();
+            } else {
+                for (ssize_t i = 0; i < n; ++i)
+                    m.Write8(Linear(regs.ds, uint16_t(regs.dx + i)), buffer[size_t(i)]);
+            }
             regs.ax = uint16_t(n);
             return ok();
         }

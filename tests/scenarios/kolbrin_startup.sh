@@ -103,6 +103,15 @@ expect_status 0 "debug mode"
 grep -q "I_InitMem: " "$work/debug.txt" || fail "debug mode: no I_InitMem log on screen"
 rm "$work/bin/KOLBRIN.CNF"
 
+# Expanded memory that gives the line store nothing: the three messages and status 255.
+printf 'EMS_Request=0\n' > "$work/bin/KOLBRIN.CNF"
+run -F
+expect_status 255 "EMS refused"
+expect_line "Error allocating EMS memory." "EMS refused"
+grep -qx 'You need at least 128k EMS available. Only [0-9]*k was found\.' out.txt ||
+    fail "EMS refused: $(tail -2 out.txt)"
+rm "$work/bin/KOLBRIN.CNF"
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures failed"
     exit 1
