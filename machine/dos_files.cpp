@@ -22,14 +22,16 @@ namespace {
 constexpr size_t kMaxSearches = 64;
 constexpr uint8_t kSearchMagic = 0x5A;
 
+// A name DOS takes is at most 127 characters; a longer one (no NUL within 128 bytes)
+// comes back as "\x01", which no lookup finds, so the call fails with path not found.
 std::string ReadAsciiz(Machine& m, uint16_t seg, uint16_t off, size_t limit = 128) {
     std::string s;
     for (size_t i = 0; i < limit; ++i) {
         uint8_t c = m.Read8(Linear(seg, uint16_t(off + i)));
-        if (c == 0) break;
+        if (c == 0) return s;
         s += char(c);
     }
-    return s;
+    return "\x01";
 }
 
 void WriteAsciiz(Machine& m, uint16_t seg, uint16_t off, const std::string& s, size_t room) {

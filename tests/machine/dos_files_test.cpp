@@ -229,3 +229,29 @@ TEST_F(DosFilesTest, ParseFileNameIntoControlBlock) {
 
 }  // namespace
 }  // namespace pc
+
+namespace pc {
+namespace {
+
+TEST_F(DosFilesTest, OverlongNamesAndBadHandlesGiveDosErrors) {
+    std::string long_path = "D:\\" + std::string(300, 'A');
+    for (uint16_t function : {0x3D00, 0x3C00, 0x4100, 0x4300, 0x3B00, 0x4E00}) {
+        Registers r = Call(function, long_path, 0);
+        EXPECT_TRUE(r.carry()) << std::hex << function;
+        EXPECT_TRUE(r.ax == doserr::kPathNotFound || r.ax == doserr::kFileNotFound)
+            << std::hex << function << " gave " << r.ax;
+    }
+    for (uint16_t handle : {uint16_t(19), uint16_t(20), uint16_t(0xFFFF)}) {
+        Registers read = Call(0x3F00, "", 10, handle);
+        EXPECT_TRUE(read.carry());
+        EXPECT_EQ(read.ax, doserr::kInvalidHandle);
+        Registers seek = Call(0x4200, "", 0, handle);
+        EXPECT_TRUE(seek.carry());
+    }
+    Registers bad_access = Call(0x3D07, "D:\\README.TXT");
+    EXPECT_TRUE(bad_access.carry());
+    EXPECT_EQ(bad_access.ax, doserr::kInvalidAccess);
+}
+
+}  // namespace
+}  // namespace pc
