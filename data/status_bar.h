@@ -14,7 +14,7 @@ extern const StatusBarBytes StatusBarImage;
 
 // The live fields, as row and column of the bar.
 constexpr int kStatusFieldRow = 1;
-constexpr int kStatusGaugeColumn = 12;     // 25 cells, drawn by the viewer gauge
+constexpr int kStatusGaugeColumn = 12;      // 25 cells, drawn by the viewer gauge
 constexpr int kStatusIndicatorColumn = 37;  // 12 cells: "  Black Gray"
 constexpr int kStatusIndicatorCells = 12;
 constexpr int kStatusBlackColumn = 39;

@@ -1,6 +1,7 @@
 #include "textview/input.h"
 
 #include "browser/screen.h"
+#include "machine/machine.h"
 #include "extras/saver.h"
 #include "runtime/bios.h"
 #include "runtime/conio.h"
@@ -25,6 +26,11 @@ rt::REGS MouseCall(uint16_t function, uint16_t cx = 0, uint16_t dx = 0) {
 bool g_extended = false;
 rt::InterruptVector g_previous_keyboard;
 bool g_state_map_installed = false;
+uint64_t g_state_map_machine = 0;  // the machine it was installed on: a new run starts clean
+
+bool StateMapInstalled() {
+    return g_state_map_installed && g_state_map_machine == pc::Current().serial();
+}
 
 void KeyStateHandler() {
     uint8_t byte = rt::inportb(0x60);
@@ -107,18 +113,19 @@ uint16_t IN_WaitInput() {
 }
 
 void KEY_InstallStateMap() {
-    if (g_state_map_installed) return;
+    if (StateMapInstalled()) return;
     rt::disable();
     g_previous_keyboard = rt::getvect(9);
     g_extended = false;
     KeysHeld = 0;
     rt::setvect(9, KeyStateHandler);
     g_state_map_installed = true;
+    g_state_map_machine = pc::Current().serial();
     rt::enable();
 }
 
 void KEY_RemoveStateMap() {
-    if (!g_state_map_installed) return;
+    if (!StateMapInstalled()) return;
     rt::disable();
     rt::setvect(9, g_previous_keyboard);
     g_state_map_installed = false;

@@ -101,6 +101,7 @@ void TXT_WaitRetrace() {
 }
 
 void TXT_CaptureGrey() {
+    if (PaletteSave == nullptr || PaletteGrey == nullptr) return;  // before the memory set-up
     rt::outportb(0x3C7, 0);
     for (int i = 0; i < 768; ++i) PaletteSave[i] = rt::inportb(0x3C9);
     for (int entry = 0; entry < 256; ++entry) {
@@ -112,6 +113,7 @@ void TXT_CaptureGrey() {
 }
 
 void TXT_ToggleGrey() {
+    if (PaletteSave == nullptr || PaletteGrey == nullptr) return;
     PaletteIsColour = int16_t(1 - PaletteIsColour);
     const uint8_t* source = PaletteIsColour ? PaletteSave : PaletteGrey;
     rt::outportb(0x3C8, 0);
