@@ -29,3 +29,28 @@ extern int16_t FileCount;
 
 // True when name matches the wildcard mask, ignoring case.
 int16_t DIR_MatchMask(const char* name, const char* mask);
+
+// Files tagged for side-by-side viewing, in tagging order; only ANSI entries can be tagged.
+constexpr int kTagListSize = 64;
+constexpr int kTagSlot = 15;
+extern char TagList[kTagListSize][kTagSlot];
+extern int16_t TagCount;
+
+// Rebuilds FileList for the current directory of the current drive: the admitted files, then
+// the subdirectories and the drives. Drive entries that no longer fit in the 400 records are
+// left out, the drives that lead somewhere else keeping their places first (see the .cpp).
+void DIR_InitFileList();
+// 1 when the include list admits name (an empty list admits everything); else 0.
+int16_t DIR_IsIncluded(const char* name);
+// 1 when an exclude mask matches name; else 0.
+int16_t DIR_IsExcluded(const char* name);
+// The type code of a file by its name: extension table, then external masks, else ANSI.
+uint8_t DIR_TypeOfFile(const char* name);
+// Orders two FileEntry records by name as plain C strings (a qsort comparator).
+int DIR_CompareNames(const void* a, const void* b);
+// Removes entry index, moving the later entries up one place. Out of range: nothing.
+void DIR_RemoveEntry(int16_t index);
+// Tags an untagged ANSI entry or untags a tagged one. A full TagList tags nothing more.
+void DIR_ToggleTag(int16_t index);
+// Empties the list counts and the TagList (a new run in the same process).
+void DIR_ResetFileList();

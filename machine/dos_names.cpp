@@ -24,7 +24,9 @@ std::optional<std::string> FitEightDotThree(std::string_view host_name) {
     size_t dot = upper.find('.');
     std::string base = upper.substr(0, dot);
     std::string ext = dot == std::string::npos ? "" : upper.substr(dot + 1);
-    if (base.empty() || base.size() > 8 || ext.size() > 3) return std::nullopt;
+    // ".DSC" (no base, an extension) is a name DOS makes, e.g. a directory's description
+    // file at a root; any other name needs a base.
+    if ((base.empty() && dot != 0) || base.size() > 8 || ext.size() > 3) return std::nullopt;
     if (dot != std::string::npos && ext.empty()) return std::nullopt;  // "NAME." is not a name
     for (char c : base + ext) {
         if (!IsDosNameChar(c)) return std::nullopt;

@@ -1,0 +1,261 @@
+#include "browser/sauce.h"
+
+#include <cstring>
+
+#include "browser/config.h"
+#include "runtime/dir.h"
+#include "runtime/dos.h"
+#include "runtime/io.h"
+#include "runtime/stdio.h"
+#include "startup/debug.h"
+#include "store/slot.h"
+
+SauceBlock SauceRecord = {};
+char SauceTitle[36] = "";
+char SauceAuthor[21] = "";
+
+namespace {
+
+constexpr int kRecordSize = int(sizeof(SauceBlock));
+constexpr int kNameChars = int(sizeof(FileEntry::name)) - 1;
+constexpr int kDescriptionChars = int(sizeof(FileEntry::description)) - 1;
+constexpr int kAuthorChars = int(sizeof(FileEntry::author));
+// A description file's lines are read 79 characters at a time; what runs past that is
+// dropped so that it can never pass for a line of its own.
+constexpr int kLineChars = 79;
+
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+bool IsLetterOrDigit(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// Blanks, tabs, line ends and the NULs some editors pad with.
+bool IsPadding(char c) {
+    return c == ' ' || c == '\0' || (c >= '\t' && c <= '\r');
+}
+
+int BoundedLength(const char* text, int limit) {
+    int n = 0;
+    while (n < limit && text[n] != '\0') ++n;
+    return n;
+}
+
+// A fixed field of the record taken alone: cut at a NUL inside it, trailing padding removed,
+// the first character always kept; an empty field also gives a single blank.
+void TakeField(char* out, const char* field, int width) {
+    int n = BoundedLength(field, width);
+    while (n > 1 && IsPadding(field[n - 1])) --n;
+    if (n == 0) {
+        out[0] = ' ';
+        n = 1;
+    } else {
+        std::memcpy(out, field, size_t(n));
+    }
+    out[n] = '\0';
+}
+
+// The entries a routine may touch: never more than the table holds.
+int ListedEntries(int count) {
+    if (FileList == nullptr || count < 0) return 0;
+    return count > kFileListSize ? kFileListSize : count;
+}
+
+bool NameEquals(const FileEntry& entry, const char* name) {
+    const int length = BoundedLength(entry.name, kNameChars + 1);
+    if (int(std::strlen(name)) != length) return false;
+    for (int i = 0; i < length; ++i) {
+        if (Lower(entry.name[i]) != Lower(name[i])) return false;
+    }
+    return true;
+}
+
+// Reads the next line into buffer (line end removed); false at the end of the file.
+bool ReadLine(rt::FILE* file, char (&buffer)[kLineChars + 1]) {
+    if (rt::fgets(buffer, sizeof buffer, file) == nullptr) return false;
+    char* end = std::strchr(buffer, '\n');
+    if (end != nullptr) {
+        *end = '\0';
+    } else {
+        for (int c = rt::fgetc(file); c != rt::kEof && c != '\n'; c = rt::fgetc(file)) {
+        }
+    }
+    // A carriage return the text mode left alone ends the line's text as well.
+    if (char* cr = std::strchr(buffer, '\r'); cr != nullptr) *cr = '\0';
+    return true;
+}
+
+// One line of a description file: NAME,TYPE,DESCRIPTION,AUTHOR.
+void ApplyDescriptionLine(char* line) {
+    if (!IsLetterOrDigit(line[0])) return;
+    char* type = std::strchr(line, ',');
+    if (type == nullptr) return;
+    *type++ = '\0';
+    const char* name = line;
+    const uint8_t code = DIR_TypeFromWord(type);
+    const char* description = " ";
+    const char* author = " ";
+    if (char* rest = std::strchr(type, ','); rest != nullptr) {
+        ++rest;
+        if (char* comma = std::strchr(rest, ','); comma != nullptr) {
+            *comma = '\0';
+            if (comma[1] != '\0') author = comma + 1;
+        }
+        if (rest[0] != '\0') description = rest;
+    }
+    const int count = ListedEntries(FileListCount);
+    for (int i = 0; i < count; ++i) {
+        FileEntry& entry = FileList[i];
+        if (!NameEquals(entry, name)) continue;
+        SlotCopy(entry.description, description);
+        DIR_SetAuthor(entry, author);
+        entry.type = code;
+        return;
+    }
+}
+
+const char* TypeWord(uint8_t type) {
+    switch (type) {
+        case FT_ANSI:
+            return "ANSI";
+        case FT_ANIM:
+            return "ANIM";
+        case FT_BIN:
+            return "BIN";
+        case FT_GIF:
+            return "GIF";
+        case FT_JPEG:
+            return "JPEG";
+        case FT_PCX:
+            return "PCX";
+        case FT_RIP:
+            return "RIP";
+        case FT_ZMR:
+            return "ZMR";
+        case FT_EXTERNAL:
+            return "EXT";
+        case FT_EXE:
+            return "EXE";
+        // No type word begins this way, so the line reads back as an unsettled type.
+        default:
+            return "NONE";
+    }
+}
+
+void RemoveLineEnds(char* text, int size) {
+    int kept = 0;
+    for (int i = 0; i < size && text[i] != '\0'; ++i) {
+        if (text[i] != '\r' && text[i] != '\n') text[kept++] = text[i];
+    }
+    if (kept < size) std::memset(text + kept, 0, size_t(size - kept));
+}
+
+}  // namespace
+
+void DIR_DescriptionFileName(char* out, int size) {
+    if (out == nullptr || size <= 0) return;
+    char directory[rt::MAXPATH] = "";
+    if (rt::getcwd(directory, sizeof directory) == nullptr) directory[0] = '\0';
+    directory[sizeof directory - 1] = '\0';
+    const char* last = std::strrchr(directory, '\\');
+    const char* component = last != nullptr ? last + 1 : "";
+    std::snprintf(out, size_t(size), "%.12s.DSC", component);
+}
+
+void DIR_SetAuthor(FileEntry& entry, const char* text) {
+    const int n = text != nullptr ? BoundedLength(text, kAuthorChars) : 0;
+    std::memset(entry.author, 0, sizeof entry.author);
+    if (n > 0) std::memcpy(entry.author, text, size_t(n));
+}
+
+int DIR_AuthorLength(const FileEntry& entry) {
+    return BoundedLength(entry.author, kAuthorChars);
+}
+
+int16_t DIR_ReadSauce(const char* path) {
+    if (SAUCEDetect == 0 || path == nullptr) return 0;
+    const int handle = rt::open(path, rt::kOpenRead | rt::kOpenBinary);
+    if (handle < 0) return 0;
+    if (rt::lseek(handle, -kRecordSize, rt::kSeekEnd) < 0) {
+        if (DebugMode) DBG_Log("BAD SEEK");
+        rt::close(handle);
+        return 0;
+    }
+    SauceBlock block{};
+    const int got = rt::read(handle, &block, sizeof block);
+    rt::close(handle);
+    if (got != kRecordSize) return 0;
+    SauceRecord = block;
+    if (DebugMode) DBG_Log("SAUCEBlock loaded, %s", path);
+    static constexpr char kId[] = "sauce";
+    for (int i = 0; i < 5; ++i) {
+        if (Lower(SauceRecord.ID[i]) != kId[i]) return 0;
+    }
+    TakeField(SauceTitle, SauceRecord.Title, int(sizeof SauceRecord.Title));
+    TakeField(SauceAuthor, SauceRecord.Author, int(sizeof SauceRecord.Author));
+    return 1;
+}
+
+uint8_t DIR_TypeFromSauce() {
+    const uint8_t file_type = SauceRecord.FileType;
+    switch (SauceRecord.DataType) {
+        case 1:  // character
+            if (file_type == 2) return FT_ANIM;
+            if (file_type == 3) return FT_RIP;
+            return FT_ANSI;
+        case 2:  // bitmap
+            if (file_type == 0) return FT_GIF;
+            if (file_type == 1) return FT_PCX;
+            if (file_type == 11) return FT_JPEG;
+            return FT_ANSI;
+        case 5:  // BinaryText
+            return FT_BIN;
+        default:
+            return FT_ANSI;
+    }
+}
+
+void DIR_LoadDescription(const char* path) {
+    rt::FILE* file = path != nullptr ? rt::fopen(path, "r") : nullptr;
+    if (file == nullptr) {
+        if (DebugMode) {
+            DBG_Log("DIR_LoadDescription: No description file exists. (%s)",
+                    path != nullptr ? path : "");
+        }
+        return;
+    }
+    if (DebugMode) DBG_Log("DIR_LoadDescription: %s opened OK.", path);
+    char line[kLineChars + 1];
+    while (ReadLine(file, line)) ApplyDescriptionLine(line);
+    rt::fclose(file);
+}
+
+void DIR_WriteDescriptions() {
+    char name[24];
+    DIR_DescriptionFileName(name, sizeof name);
+    rt::FILE* file = rt::fopen(name, "w");
+    if (file == nullptr) return;
+    rt::REGS r{};
+    r.h.ah = 0x2A;  // the system date
+    rt::int86(0x21, &r, &r);
+    rt::fputs("# Kolbrin Description File \n", file);
+    rt::fprintf(file, "# Created by KOLBRIN.EXE on %d/%d/%d\n", r.h.dh, r.h.dl, r.x.cx);
+    rt::fputs("###############################################\n", file);
+    const int count = ListedEntries(FileCount);
+    for (int i = 0; i < count; ++i) {
+        FileEntry& entry = FileList[i];
+        RemoveLineEnds(entry.description, int(sizeof entry.description));
+        entry.description[kDescriptionChars] = '\0';
+        rt::fprintf(file, "%.*s,%s,%s,%.*s\n", BoundedLength(entry.name, kNameChars), entry.name,
+                    TypeWord(entry.type), entry.description, DIR_AuthorLength(entry), entry.author);
+    }
+    rt::fclose(file);
+}
+
+void DIR_ResetSauce() {
+    SauceRecord = SauceBlock{};
+    SauceTitle[0] = '\0';
+    SauceAuthor[0] = '\0';
+}
