@@ -3,7 +3,10 @@
 #include <cctype>
 #include <cstring>
 
+#include "browser/browser.h"
 #include "browser/config.h"
+#include "browser/filelist.h"
+#include "browser/screen.h"
 #include "extras/crc.h"
 #include "kits/svga/svgakit.h"
 #include "runtime/dir.h"
@@ -215,8 +218,19 @@ int KOLBRIN_Main(int argc, char** argv) {
     }
 
     // 17-18: the command line, then the shut-down sequence for every later exit.
-    I_ParseCommandLine(argc, argv);
+    const int16_t file_specification = I_ParseCommandLine(argc, argv);
     rt::atexit(I_Shutdown);
-    // The file list, the single-file view and the browser join here with the browser.
+    DIR_InitFileList();
+
+    // 19: one file named on the command line is shown alone, without the browser.
+    if (file_specification && FileCount == 1) {
+        DIR_OpenEntry(0);
+        TXT_SetTextMode(25);
+        rt::exit(0);
+    }
+
+    // 20: the browser, until the user leaves.
+    DIR_RedrawAll();
+    DIR_BrowserLoop();
     return 0;
 }

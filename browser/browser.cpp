@@ -1,0 +1,493 @@
+#include "browser/browser.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "browser/config.h"
+#include "browser/filelist.h"
+#include "browser/sauce.h"
+#include "browser/screen.h"
+#include "decode/ansi.h"
+#include "extras/saver.h"
+#include "runtime/bios.h"
+#include "runtime/conio.h"
+#include "runtime/dir.h"
+#include "runtime/io.h"
+#include "startup/startup.h"
+#include "store/slot.h"
+#include "textview/input.h"
+#include "textview/textscreen.h"
+
+int16_t CursorIndex = 0, TopIndex = 0, CursorRow = 0;
+
+namespace {
+
+int16_t QuitRequested = 0;
+
+// Key codes: scan code in the high byte, character in the low byte.
+constexpr uint16_t kEsc = 0x011B, kAltX = 0x2D00, kEnter = 0x1C0D, kSpace = 0x3920, kUp = 0x4800,
+                   kDown = 0x5000, kPgUp = 0x4900, kPgDn = 0x5100, kHome = 0x4700, kEnd = 0x4F00,
+                   kInsert = 0x5200, kDelete = 0x5300, kF1 = 0x3B00, kAltH = 0x2300, kAltI = 0x1700,
+                   kAltD = 0x2000, kAltS = 0x1F00, kAltC = 0x2E00, kAltB = 0x3000,
+                   kKeypadPlus = 0x4E2B, kKeypadMinus = 0x4A2D, kAltF1 = 0x6800, kAltF10 = 0x7100;
+
+const char kProgramFile[] = "KOLBRIN.EXE";
+
+bool ValidIndex(int index) {
+    return FileList != nullptr && index >= 0 && index < FileListCount && index < kFileListSize;
+}
+
+void ResetPositions() {
+    CursorIndex = TopIndex = CursorRow = 0;
+}
+
+// The moves of the key table, without drawing.
+void MoveUp() {
+    if (CursorIndex <= 0) return;
+    --CursorIndex;
+    if (CursorIndex < TopIndex) {
+        --TopIndex;
+    } else {
+        --CursorRow;
+    }
+}
+
+void MoveDown() {
+    if (CursorIndex >= FileListCount - 1) return;
+    ++CursorIndex;
+    if (CursorIndex - (kListRows - 1) > TopIndex) {
+        ++TopIndex;
+    } else {
+        ++CursorRow;
+    }
+}
+
+void PageUp() {
+    if (FileListCount <= 0) return;
+    CursorIndex = int16_t(CursorIndex - kListRows);
+    if (CursorIndex < 0) CursorIndex = 0;
+    if (CursorIndex < kListRows) {
+        TopIndex = 0;
+        CursorRow = CursorIndex;
+    } else {
+        TopIndex = int16_t(TopIndex - kListRows);
+        if (TopIndex < 0) TopIndex = 0;
+        CursorRow = int16_t(CursorIndex - TopIndex);
+    }
+}
+
+void PageDown() {
+    const int16_t n = FileListCount;
+    if (n <= 0) return;
+    CursorIndex = int16_t(CursorIndex + kListRows);
+    if (CursorIndex > n - 1) CursorIndex = int16_t(n - 1);
+    if (n - kListRows < CursorIndex) {
+        TopIndex = int16_t(n - kListRows);
+        if (TopIndex < 0) TopIndex = 0;
+    } else {
+        TopIndex = int16_t(TopIndex + kListRows);
+    }
+    CursorRow = int16_t(CursorIndex - TopIndex);
+}
+
+void GoEnd() {
+    const int16_t n = FileListCount;
+    if (n <= 0) return;
+    CursorIndex = int16_t(n - 1);
+    TopIndex = int16_t(n - kListRows);
+    if (TopIndex < 0) TopIndex = 0;
+    CursorRow = int16_t(CursorIndex - TopIndex);
+}
+
+void RedrawRows() {
+    DIR_DrawRows(TopIndex, CursorRow);
+}
+
+void StepVideoMode(int delta) {
+    VideoMode = int16_t(VideoMode + delta);
+    if (VideoMode >= kVideoModeCount) VideoMode = 0;
+    if (VideoMode < 0) VideoMode = kVideoModeCount - 1;
+    DIR_DrawVideoTag();
+}
+
+// A later viewer's entry: shows its box when it has one, else nothing happens.
+int16_t ShowNotImplemented(uint8_t type) {
+    const MessageBoxImage* box = NotImplementedBox(type);
+    if (box == nullptr) return kOpenBack;
+    DIR_DrawBox(*box);
+    IN_WaitInput();
+    MOUSE_Hide();
+    return kOpenBack;
+}
+
+int16_t ChangeDirectory(const char* name) {
+    TagCount = 0;
+    if (rt::chdir(name) != 0) return kOpenBack;
+    DIR_InitFileList();
+    ResetPositions();
+    return kOpenBack;
+}
+
+int16_t ChangeDrive(const char* name) {
+    TagCount = 0;
+    const char letter = char(std::toupper(static_cast<unsigned char>(name[1])));
+    if (letter < 'A' || letter > 'Z') return kOpenBack;
+    const int previous = rt::getdisk();
+    rt::setdisk(letter - 'A');
+    char directory[66];
+    if (rt::getdisk() != letter - 'A' || rt::getcurdir(letter - 'A' + 1, directory) != 0) {
+        rt::setdisk(previous);
+        return kOpenBack;
+    }
+    DIR_InitFileList();
+    ResetPositions();
+    return kOpenBack;
+}
+
+// A viewer's result: one that failed outright goes back to the list rather than retry
+// the same picture for ever.
+int16_t ViewerResult(int16_t result) {
+    return result < 0 ? kOpenBack : result;
+}
+
+// Enter and the View label: open, then follow the viewer to the next or previous entry.
+void OpenLoop() {
+    int16_t result = 1;
+    while (result != kOpenBack) {
+        result = DIR_OpenEntry(CursorIndex);
+        if (result == kOpenNext && CursorIndex < FileListCount - 1) MoveDown();
+        if (result == kOpenPrevious && CursorIndex > 0) MoveUp();
+    }
+    TXT_SetCursor(CursorShape::Hidden);
+    DIR_RedrawAll();
+}
+
+void DeleteHighlighted() {
+    DIR_DrawBox(DeleteBoxImage);
+    const uint16_t key = IN_WaitInput();
+    if (key == kLeftClick || std::toupper(key & 0xFF) != 'Y' || !ValidIndex(CursorIndex) ||
+        rt::unlink(FileList[CursorIndex].name) != 0) {
+        DIR_DrawScreen();
+        return;
+    }
+    // A deleted file leaves the tag list too, so the side-by-side view never asks for it.
+    if (FileList[CursorIndex].tag != 0xFF) DIR_ToggleTag(CursorIndex);
+    DIR_RemoveEntry(CursorIndex);
+    if (CursorIndex > FileListCount - 1) GoEnd();
+    DIR_DrawScreen();
+}
+
+void NewMask() {
+    DIR_DrawPrompt();
+    TXT_CursorNormal();
+    char mask[kPromptFieldCells + 1] = "";
+    if (DIR_EditLine(mask, int16_t(sizeof mask), kPromptFieldColumn, kPromptRow) != 0) {
+        TXT_SetCursor(CursorShape::Hidden);
+        for (char* p = mask; *p != '\0'; ++p)
+            *p = char(std::toupper(static_cast<unsigned char>(*p)));
+        std::memset(IncludeList, 0, sizeof IncludeList);
+        SlotCopy(IncludeList[0], mask);
+        IncludeCount = 1;
+    }
+    ResetPositions();
+    TagCount = 0;
+    DIR_InitFileList();
+    DIR_DrawScreen();
+}
+
+bool StartsWith(int index, char letter) {
+    return ValidIndex(index) && FileList[index].name[0] == letter;
+}
+
+void LetterJump(uint16_t code) {
+    const int ch = code & 0xFF;
+    if (Alphabetize != 1 || ch < 0x41 || ch > 0x7A || FileListCount <= 0) return;
+    const char letter = char(std::tolower(ch));
+    if (StartsWith(CursorIndex, letter) && CursorIndex < FileListCount - 1) {
+        ++CursorIndex;
+        ++TopIndex;
+    }
+    if (!StartsWith(CursorIndex, letter)) {
+        int found = -1;
+        for (int i = 0; i < FileCount && found < 0; ++i) {
+            if (StartsWith(i, letter)) found = i;
+        }
+        if (found < 0) return;
+        CursorIndex = TopIndex = int16_t(found);
+        if (FileListCount - kListRows < TopIndex) {
+            TopIndex = int16_t(FileListCount - kListRows);
+            if (TopIndex < 0) TopIndex = 0;
+        }
+    }
+    CursorRow = int16_t(CursorIndex - TopIndex);
+    DIR_DrawScreen();
+}
+
+void ShowCode(uint16_t code) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%x", unsigned(code));
+    DIR_PutText(0, 0, text);
+}
+
+void ToggleTag() {
+    DIR_ToggleTag(CursorIndex);
+    RedrawRows();
+}
+
+void WriteBmp() {
+    if (!ValidIndex(CursorIndex)) return;
+    const FileEntry& entry = FileList[CursorIndex];
+    if (entry.type != FT_ANSI) return;  // BIN pictures are written by their own viewer
+    // The writer renames its path to the .BMP it makes; the entry keeps its own name.
+    char path[kAnsiNameRoom];
+    SlotCopy(path, entry.name);
+    ANSI_View(path, kAnsiActionBmp, sizeof path);
+    TXT_SetCursor(CursorShape::Hidden);
+    DIR_RedrawAll();
+}
+
+void Saver() {
+    SAVER_Run();
+    DIR_RedrawAll();
+}
+
+void MouseDispatch() {
+    const int x = MouseColumn, y = MouseRow;
+    if (x >= kBarLeftColumn && x <= kBarRightColumn && y >= kBarTopRow && y <= kBarBottomRow) {
+        switch (y) {
+            case 2:
+            case 3:
+                NewMask();
+                break;
+            case 4:
+            case 5:
+                DeleteHighlighted();
+                break;
+            case 6:
+                ToggleTag();
+                break;
+            case 7:
+                OpenLoop();
+                break;
+            case 8:
+                QuitRequested = 1;
+                break;
+            case 9:
+                if (x == kBarPlusColumn) StepVideoMode(+1);
+                if (x == kBarMinusColumn) StepVideoMode(-1);
+                break;
+            case 11:
+                DIR_WriteDescriptions();
+                break;
+            case 12:
+                Saver();
+                break;
+            default:
+                break;  // help, information and the shell arrive with their screens
+        }
+        return;
+    }
+    if (x >= kListLeftColumn && x <= kListRightColumn && y >= kListTopRow &&
+        y < kListTopRow + kListRows) {
+        MOUSE_Hide();
+        if (y == CursorRow + kListTopRow) {
+            DIR_OpenEntry(CursorIndex);
+            TXT_BrowserLook();
+        } else if (ValidIndex(TopIndex + y - kListTopRow)) {
+            CursorRow = int16_t(y - kListTopRow);
+            CursorIndex = int16_t(TopIndex + CursorRow);
+        }
+        DIR_DrawScreen();
+        MOUSE_Show();
+    }
+}
+
+}  // namespace
+
+int16_t DIR_OpenEntry(int16_t index) {
+    MOUSE_Hide();
+    if (TagCount >= 1) return ViewerResult(ANSI_ViewTagged(TagList, TagCount));
+    if (!ValidIndex(index)) return kOpenBack;
+    FileEntry& entry = FileList[index];
+    char name[sizeof entry.name + 1];
+    SlotCopy(name, entry.name);
+    switch (entry.type) {
+        case FT_ANSI:
+            return ViewerResult(ANSI_View(name, VideoMode, sizeof name));
+        case FT_DIRECTORY:
+            return ChangeDirectory(name);
+        case FT_DRIVE:
+            return ChangeDrive(name);
+        case FT_JPEG:
+        case FT_PCX:
+            return ShowNotImplemented(entry.type);
+        case FT_EXE:
+            // The program never runs itself; other programs run once swap-out execution
+            // lands.
+            (void)kProgramFile;
+            return kOpenBack;
+        default:
+            // ANIM, BIN, GIF, RIP, ZMR, external commands: their viewers are not here yet;
+            // FT_NONE names no viewer at all.
+            return kOpenBack;
+    }
+}
+
+int16_t DIR_Dispatch(uint16_t code) {
+    switch (code) {
+        case kEsc:
+        case kAltX:
+            QuitRequested = 1;
+            break;
+        case kEnter:
+            OpenLoop();
+            break;
+        case kSpace:
+            ToggleTag();
+            break;
+        case kUp:
+            MoveUp();
+            RedrawRows();
+            break;
+        case kDown:
+            MoveDown();
+            RedrawRows();
+            break;
+        case kPgUp:
+            PageUp();
+            RedrawRows();
+            break;
+        case kPgDn:
+            PageDown();
+            RedrawRows();
+            break;
+        case kHome:
+            ResetPositions();
+            DIR_DrawScreen();
+            break;
+        case kEnd:
+            GoEnd();
+            DIR_DrawScreen();
+            break;
+        case kInsert:
+            NewMask();
+            break;
+        case kDelete:
+            DeleteHighlighted();
+            break;
+        case kAltD:
+            DIR_WriteDescriptions();
+            break;
+        case kAltS:
+            Saver();
+            break;
+        case kAltB:
+            WriteBmp();
+            break;
+        case kKeypadPlus:
+            StepVideoMode(+1);
+            break;
+        case kKeypadMinus:
+            StepVideoMode(-1);
+            break;
+        case kLeftClick:
+            MouseDispatch();
+            break;
+        case kF1:
+        case kAltH:
+        case kAltI:
+        case kAltC:
+            break;  // help, credits, information and the shell arrive with their screens
+        default:
+            if (code >= kAltF1 && code <= kAltF10 && (code & 0xFF) == 0) break;
+            LetterJump(code);
+            if (DebugMode) ShowCode(code);
+            break;
+    }
+    return QuitRequested;
+}
+
+void DIR_BrowserLoop() {
+    QuitRequested = 0;
+    while (QuitRequested == 0) {
+        DIR_Dispatch(IN_WaitInput());
+        MOUSE_Show();
+    }
+}
+
+int16_t DIR_EditLine(char* buffer, int16_t size, int16_t column, int16_t row) {
+    if (buffer == nullptr || size < 2) return 0;
+    const int room = size - 1;
+    std::memset(buffer, 0, size_t(size));
+    int length = 0, position = 0;
+    bool untouched = true;
+    auto blank_field = [&]() {
+        for (int i = 0; i < room; ++i) DIR_PutText(column + i, row, " ");
+    };
+    auto show = [&]() {
+        for (int i = 0; i < room; ++i) {
+            const char cell[2] = {i < length ? buffer[i] : ' ', '\0'};
+            DIR_PutText(column + i, row, cell);
+        }
+    };
+    auto touch = [&]() {
+        if (!untouched) return;
+        blank_field();
+        untouched = false;
+    };
+    TXT_PlaceCursor(column, row);
+    while (true) {
+        const int key = rt::getch();
+        if (key == 27) return 0;
+        if (key == '\r' || key == '\t' || key == '\n' || key == ' ') {
+            if (untouched) {
+                SlotCopy(buffer, size_t(size), "*.*");
+            } else {
+                buffer[position] = '\0';
+            }
+            return 1;
+        }
+        if (key == 0 || key == 0xE0) {
+            const int extended = rt::getch();
+            if (extended == 75) {
+                touch();
+                if (position > 0) --position;
+            } else if (extended == 77) {
+                if (untouched) {
+                    SlotCopy(buffer, size_t(size), "*.*");
+                    length = int(std::strlen(buffer));
+                    untouched = false;
+                }
+                if (position < length) ++position;
+            } else {
+                continue;
+            }
+        } else if (key == 8) {
+            touch();
+            if (position > 0) {
+                --position;
+                std::memmove(buffer + position, buffer + position + 1, size_t(length - position));
+                --length;
+                buffer[length] = '\0';
+            }
+        } else {
+            touch();
+            if (length == room) --length;  // a full field lets its last character go
+            std::memmove(buffer + position + 1, buffer + position, size_t(length - position));
+            buffer[position++] = char(key);
+            buffer[++length] = '\0';
+        }
+        if (!untouched) show();
+        TXT_PlaceCursor(int16_t(column + position), row);
+        if (position >= room) {
+            buffer[position] = '\0';
+            return 1;
+        }
+    }
+}
+
+void DIR_ResetBrowser() {
+    ResetPositions();
+    QuitRequested = 0;
+}
