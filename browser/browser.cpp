@@ -9,6 +9,7 @@
 #include "browser/sauce.h"
 #include "browser/screen.h"
 #include "decode/ansi.h"
+#include "decode/zmr.h"
 #include "extras/saver.h"
 #include "runtime/bios.h"
 #include "runtime/conio.h"
@@ -319,6 +320,8 @@ int16_t DIR_OpenEntry(int16_t index) {
             return ChangeDirectory(name);
         case FT_DRIVE:
             return ChangeDrive(name);
+        case FT_ZMR:
+            return ViewerResult(ZMR_View(name));
         case FT_JPEG:
         case FT_PCX:
             return ShowNotImplemented(entry.type);
@@ -328,7 +331,7 @@ int16_t DIR_OpenEntry(int16_t index) {
             (void)kProgramFile;
             return kOpenBack;
         default:
-            // ANIM, BIN, GIF, RIP, ZMR, external commands: their viewers are not here yet;
+            // GIF, RIP, external commands: their viewers are not here yet;
             // FT_NONE names no viewer at all.
             return kOpenBack;
     }

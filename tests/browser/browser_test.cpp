@@ -35,7 +35,7 @@ class BrowserTest : public ::testing::Test {
     }
     void Fill(int count) {
         for (int i = 0; i < count; ++i) {
-            std::snprintf(entries[i].name, sizeof entries[i].name, "f%02d.ans", i);
+            std::snprintf(entries[i].name, sizeof entries[i].name, "f%02d.ans", i % 100);
             entries[i].type = FT_ANSI;
             entries[i].tag = 0xFF;
         }
