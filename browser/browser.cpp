@@ -9,6 +9,7 @@
 #include "browser/sauce.h"
 #include "browser/screen.h"
 #include "decode/ansi.h"
+#include "decode/bin.h"
 #include "decode/zmr.h"
 #include "extras/saver.h"
 #include "runtime/bios.h"
@@ -238,12 +239,18 @@ void ToggleTag() {
 
 void WriteBmp() {
     if (!ValidIndex(CursorIndex)) return;
-    const FileEntry& entry = FileList[CursorIndex];
-    if (entry.type != FT_ANSI) return;  // BIN pictures are written by their own viewer
-    // The writer renames its path to the .BMP it makes; the entry keeps its own name.
-    char path[kAnsiNameRoom];
-    SlotCopy(path, entry.name);
-    ANSI_View(path, kAnsiActionBmp, sizeof path);
+    FileEntry& entry = FileList[CursorIndex];
+    if (entry.type == FT_BIN) {
+        // The BIN writer names the entry after the picture it makes (LOGO.BIN -> LOGO.BMP).
+        BIN_View(entry.name, kBinActionBmp, sizeof entry.name);
+    } else if (entry.type == FT_ANSI) {
+        // The writer renames its path to the .BMP it makes; the entry keeps its own name.
+        char path[kAnsiNameRoom];
+        SlotCopy(path, entry.name);
+        ANSI_View(path, kAnsiActionBmp, sizeof path);
+    } else {
+        return;
+    }
     TXT_SetCursor(CursorShape::Hidden);
     DIR_RedrawAll();
 }
@@ -322,6 +329,8 @@ int16_t DIR_OpenEntry(int16_t index) {
             return ChangeDrive(name);
         case FT_ZMR:
             return ViewerResult(ZMR_View(name));
+        case FT_BIN:
+            return ViewerResult(BIN_View(name, VideoMode, sizeof name));
         case FT_JPEG:
         case FT_PCX:
             return ShowNotImplemented(entry.type);
