@@ -9,6 +9,7 @@
 #include "browser/sauce.h"
 #include "browser/screen.h"
 #include "decode/ansi.h"
+#include "decode/anim.h"
 #include "decode/bin.h"
 #include "decode/zmr.h"
 #include "extras/saver.h"
@@ -331,6 +332,8 @@ int16_t DIR_OpenEntry(int16_t index) {
             return ViewerResult(ZMR_View(name));
         case FT_BIN:
             return ViewerResult(BIN_View(name, VideoMode, sizeof name));
+        case FT_ANIM:
+            return ViewerResult(ANIM_View(name));
         case FT_JPEG:
         case FT_PCX:
             return ShowNotImplemented(entry.type);

@@ -36,6 +36,17 @@ bool IsDescriptionFile(const fs::path& path) {
     return Upper(path.extension().string()) == ".DSC";
 }
 
+// NIGHT.ZMR is made by tools/zmrmake, a tool of the build; every other sample by samplegen.
+bool MadeByZmrmake(const fs::path& path) { return path.extension() == ".ZMR"; }
+
+// The type word a description file gives each kind of sample.
+std::string TypeWordFor(const std::string& name) {
+    const std::string ext = name.substr(name.rfind('.') + 1);
+    if (ext == "ANM") return "ANIM";
+    if (ext == "ZMR") return "ZMR";
+    return "ANSI";
+}
+
 std::vector<fs::path> SampleFiles() {
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(kSamples)) {
@@ -170,7 +181,7 @@ TEST(SamplesTest, LogoEndsWithItsSauceRecord) {
 
 TEST(SamplesTest, EveryPictureEndsWithItsEndMarkOrARecordAfterIt) {
     for (const auto& path : SampleFiles()) {
-        if (IsDescriptionFile(path)) continue;
+        if (IsDescriptionFile(path) || MadeByZmrmake(path)) continue;  // ZMR has no end mark
         const std::string bytes = ReadAll(path);
         const size_t mark = bytes.find(kEndMark);
         ASSERT_NE(mark, std::string::npos) << path;
@@ -240,7 +251,7 @@ TEST(SamplesTest, DescriptionFilesDescribeEveryFileBesideThem) {
             const std::vector<std::string> fields = Fields(line);
             ASSERT_EQ(fields.size(), 4u) << line;
             EXPECT_LE(fields[0].size(), 12u) << line;
-            EXPECT_EQ(fields[1], "ANSI") << line;
+            EXPECT_EQ(fields[1], TypeWordFor(fields[0])) << line;
             EXPECT_LE(fields[2].size(), 37u) << line;
             EXPECT_LE(fields[3].size(), 20u) << line;
             EXPECT_EQ(fields[3].find(','), std::string::npos) << "a comma cuts the author";
@@ -265,13 +276,15 @@ TEST(SamplesTest, GeneratorRemakesTheSameBytes) {
                                 " --out \"" +
                                 out.string() + "\" >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
+    long made_here = 0;
     for (const auto& path : SampleFiles()) {
+        if (MadeByZmrmake(path)) continue;
         EXPECT_EQ(ReadAll(out / fs::relative(path, kSamples)), ReadAll(path)) << path;
+        ++made_here;
     }
-    EXPECT_EQ(
-        std::distance(fs::recursive_directory_iterator(out), fs::recursive_directory_iterator()),
-        std::distance(fs::recursive_directory_iterator(kSamples),
-                      fs::recursive_directory_iterator()));
+    long files_out = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(out)) files_out += entry.is_regular_file();
+    EXPECT_EQ(files_out, made_here);
     fs::remove_all(out);
 }
 

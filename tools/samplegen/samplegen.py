@@ -16,6 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import art_descent  # noqa: E402
 import art_lantern  # noqa: E402
 import art_logo  # noqa: E402
+import art_orbit  # noqa: E402
 import art_palette  # noqa: E402
 import encode  # noqa: E402
 import preview  # noqa: E402
@@ -34,11 +35,15 @@ def pictures():
     yield "DESCENT.ANS", encode.ansi_file(art_descent.draw())
     yield "PALETTE.ANS", encode.ansi_file(art_palette.draw())
     yield "GALLERY/LANTERN.ANS", encode.ansi_file(art_lantern.draw())
+    yield "ORBIT.ANM", art_orbit.draw()
+    # NIGHT.ZMR is made by tools/zmrmake (a C++ tool of the build); only described here.
     # Each directory's description file is named after it, as the browser writes them.
     yield "SAMPLES.DSC", encode.description_file([
         ("KOLBRIN.ANS", "ANSI", "Title logo with a SAUCE record", TEAM),
         ("DESCENT.ANS", "ANSI", "Sky to seabed: a long scroll", TEAM),
         ("PALETTE.ANS", "ANSI", "Every colour on every background", TEAM),
+        ("ORBIT.ANM", "ANIM", "A comet circling the Kolbrin title", TEAM),
+        ("NIGHT.ZMR", "ZMR", "Night sea in its own font and colours", TEAM),
         ("SAMPLES.DSC", "ANSI", "Descriptions of these files", TEAM),
     ], **DATE)
     yield "GALLERY/GALLERY.DSC", encode.description_file([
