@@ -14,7 +14,7 @@ struct FileEntry {
     uint8_t tag;  // 0xFF when not tagged, else the position in the TagList
     char name[13];
     char description[38];
-    char author[20];  // NUL-terminated only when shorter than 20
+    char author[20];      // NUL-terminated only when shorter than 20
     uint8_t reserved[2];  // the records are 75 bytes apart: 400 of them fill 30,000 bytes
 };
 #pragma pack(pop)

@@ -5,7 +5,7 @@
 namespace host {
 
 struct ProgramInfo {
-    const char* dos_name;  // the program file's DOS name, as "BLAZE.EXE"
+    const char* dos_name;                 // the program file's DOS name, as "BLAZE.EXE"
     int (*entry)(int argc, char** argv);  // the program's own main, given DOS arguments
 };
 

@@ -9,8 +9,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,7 +46,7 @@ std::string MessageName(const char* dos_name) {
 
 // The program's argv: its DOS path, then the words the host left for it.
 class ProgramArgs {
-public:
+  public:
     ProgramArgs(std::string program_path, const std::vector<std::string>& words) {
         words_.push_back(std::move(program_path));
         words_.insert(words_.end(), words.begin(), words.end());
@@ -62,7 +62,7 @@ public:
         return tail;
     }
 
-private:
+  private:
     std::vector<std::string> words_;
     std::vector<char*> pointers_;
 };

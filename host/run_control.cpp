@@ -51,8 +51,7 @@ void RunControl::ApplyDue(pc::Machine& machine, uint64_t frame) {
                 break;
             case ScriptEvent::Kind::MouseDown:
             case ScriptEvent::Kind::MouseUp:
-                machine.mouse().SetButton(event.button,
-                                          event.kind == ScriptEvent::Kind::MouseDown);
+                machine.mouse().SetButton(event.button, event.kind == ScriptEvent::Kind::MouseDown);
                 break;
         }
     }

@@ -243,10 +243,14 @@ bool Parser::Quit(std::string_view rest) {
 }
 
 bool Parser::ButtonName(std::string_view word, uint8_t* button) {
-    if (SameWord(word, "left")) *button = 1;
-    else if (SameWord(word, "right")) *button = 2;
-    else if (SameWord(word, "middle")) *button = 4;
-    else return Fail("unknown mouse button '" + std::string(word) + "' (left, right or middle)");
+    if (SameWord(word, "left"))
+        *button = 1;
+    else if (SameWord(word, "right"))
+        *button = 2;
+    else if (SameWord(word, "middle"))
+        *button = 4;
+    else
+        return Fail("unknown mouse button '" + std::string(word) + "' (left, right or middle)");
     return true;
 }
 
@@ -316,8 +320,10 @@ bool Parser::Line(int number, std::string_view text) {
         // A button that `hold` pressed is let go; otherwise the word names a key.
         std::string_view peek = rest;
         std::string_view word = NextWord(peek);
-        uint8_t button = SameWord(word, "left") ? 1 : SameWord(word, "right") ? 2
-                         : SameWord(word, "middle") ? 4 : 0;
+        uint8_t button = SameWord(word, "left")     ? 1
+                         : SameWord(word, "right")  ? 2
+                         : SameWord(word, "middle") ? 4
+                                                    : 0;
         if (button != 0 && (held_buttons_ & button)) {
             if (!NoMore(peek)) return false;
             held_buttons_ &= uint8_t(~button);

@@ -282,8 +282,8 @@ void SdlLink::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
         }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            uint8_t button = event.button.button == SDL_BUTTON_LEFT    ? pc::mouse_button::kLeft
-                             : event.button.button == SDL_BUTTON_RIGHT ? pc::mouse_button::kRight
+            uint8_t button = event.button.button == SDL_BUTTON_LEFT     ? pc::mouse_button::kLeft
+                             : event.button.button == SDL_BUTTON_RIGHT  ? pc::mouse_button::kRight
                              : event.button.button == SDL_BUTTON_MIDDLE ? pc::mouse_button::kMiddle
                                                                         : 0;
             if (button != 0) machine.mouse().SetButton(button, event.type == SDL_MOUSEBUTTONDOWN);

@@ -38,9 +38,11 @@ void Bios::Install() {
 
     auto iret = [](Registers&) {};
     for (int v = 0; v < 0x20; ++v) machine_.SetVector(uint8_t(v), machine_.InstallNative(iret));
-    machine_.SetVector(0x08, machine_.InstallNative([this](Registers&) { machine_.Out(0x20, 0x20); }));
+    machine_.SetVector(0x08,
+                       machine_.InstallNative([this](Registers&) { machine_.Out(0x20, 0x20); }));
     machine_.SetVector(0x09, machine_.InstallNative([this](Registers&) { KeyboardIrq(); }));
-    machine_.SetVector(0x10, machine_.InstallNative([this](Registers& r) { machine_.vga().BiosVideo(r); }));
+    machine_.SetVector(
+        0x10, machine_.InstallNative([this](Registers& r) { machine_.vga().BiosVideo(r); }));
     machine_.SetVector(0x11, machine_.InstallNative([this](Registers& r) {
         r.ax = machine_.mem.Word(bda::kEquipment);
     }));
@@ -124,7 +126,9 @@ void Bios::TranslateScan(uint8_t scan, bool extended, bool release) {
     uint8_t& flags2 = mem[bda::kShiftFlags2];
     uint8_t& flags3 = mem[bda::kKbdFlags3];
 
-    auto set = [](uint8_t& f, uint8_t bit, bool on) { f = on ? uint8_t(f | bit) : uint8_t(f & ~bit); };
+    auto set = [](uint8_t& f, uint8_t bit, bool on) {
+        f = on ? uint8_t(f | bit) : uint8_t(f & ~bit);
+    };
     switch (scan) {
         case 0x2A:
             if (!extended) set(flags, shift::kLeftShift, !release);
@@ -133,11 +137,17 @@ void Bios::TranslateScan(uint8_t scan, bool extended, bool release) {
             if (!extended) set(flags, shift::kRightShift, !release);
             return;
         case 0x1D:
-            if (extended) set(flags3, 0x04, !release); else set(flags2, 0x01, !release);
+            if (extended)
+                set(flags3, 0x04, !release);
+            else
+                set(flags2, 0x01, !release);
             set(flags, shift::kCtrl, (flags2 & 0x01) || (flags3 & 0x04));
             return;
         case 0x38:
-            if (extended) set(flags3, 0x08, !release); else set(flags2, 0x02, !release);
+            if (extended)
+                set(flags3, 0x08, !release);
+            else
+                set(flags2, 0x02, !release);
             set(flags, shift::kAlt, (flags2 & 0x02) || (flags3 & 0x08));
             if (release && !(flags & shift::kAlt)) {
                 uint8_t value = mem[bda::kAltKeypad];
@@ -152,8 +162,9 @@ void Bios::TranslateScan(uint8_t scan, bool extended, bool release) {
                 if (!release) machine_.CtrlBreak();
                 return;
             }
-            uint8_t lock = scan == 0x3A ? shift::kCapsLock
-                           : scan == 0x45 ? shift::kNumLock : shift::kScrollLock;
+            uint8_t lock = scan == 0x3A   ? shift::kCapsLock
+                           : scan == 0x45 ? shift::kNumLock
+                                          : shift::kScrollLock;
             if (release) {
                 flags2 &= uint8_t(~lock);
             } else if (!(flags2 & lock)) {

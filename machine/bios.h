@@ -47,7 +47,7 @@ constexpr uint8_t kScrollLock = 0x10, kNumLock = 0x20, kCapsLock = 0x40, kInsert
 }  // namespace shift
 
 class Bios {
-public:
+  public:
     explicit Bios(Machine& machine);
     void Install();  // fills the data area and the vector table
 
@@ -62,7 +62,7 @@ public:
     uint16_t PeekKey() const;
     uint16_t PopKey();
 
-private:
+  private:
     void TranslateScan(uint8_t scan, bool extended, bool release);
     Machine& machine_;
     bool e0_prefix_ = false;

@@ -1,5 +1,4 @@
 #include "machine/dos.h"
-#include "machine/dos_tables.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,6 +7,7 @@
 
 #include "machine/bios.h"
 #include "machine/cp437.h"
+#include "machine/dos_tables.h"
 #include "machine/host_link.h"
 #include "machine/machine.h"
 
@@ -92,7 +92,8 @@ void Dos::Install() {
 
     machine_.SetVector(0x20, machine_.InstallNative([](Registers&) { throw RunEnded{0}; }));
     machine_.SetVector(0x21, machine_.InstallNative([this](Registers& r) { Services(r); }));
-    machine_.SetVector(0x23, machine_.InstallNative([this](Registers& r) { DefaultBreakHandler(r); }));
+    machine_.SetVector(0x23,
+                       machine_.InstallNative([this](Registers& r) { DefaultBreakHandler(r); }));
     machine_.SetVector(0x24, machine_.InstallNative([](Registers& r) { r.set_al(3); }));  // fail
     machine_.SetVector(0x1B, machine_.InstallNative([this](Registers&) { RaiseBreak(); }));
     machine_.SetVector(0x28, machine_.InstallNative([](Registers&) {}));
@@ -117,10 +118,11 @@ std::vector<std::string> Dos::HostEnvironment() {
         size_t start = 0;
         while (start <= list.size()) {
             size_t colon = list.find(':', start);
-            std::string dir = list.substr(start, colon == std::string::npos ? std::string::npos
-                                                                          : colon - start);
+            std::string dir =
+                list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
             std::string dos = dir.empty() ? "" : dos_path(dir);
-            if (!dos.empty() && path.size() + dos.size() < 200) path += (path.empty() ? "" : ";") + dos;
+            if (!dos.empty() && path.size() + dos.size() < 200)
+                path += (path.empty() ? "" : ";") + dos;
             if (colon == std::string::npos) break;
             start = colon + 1;
         }
@@ -136,7 +138,8 @@ std::vector<std::string> Dos::HostEnvironment() {
         if (name == "COMSPEC" || name == "PATH" || name == "PROMPT") continue;
         bool plain = true;
         for (char c : entry) plain = plain && c >= 0x20 && c < 0x7F;
-        for (char c : name) plain = plain && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
+        for (char c : name)
+            plain = plain && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
         if (plain) vars.push_back(entry);
     }
     return vars;
@@ -148,7 +151,8 @@ void Dos::WriteEnvironment(const std::string& program_path) {
     const size_t tail = 2 + program_path.size() + 1;
     std::string block;
     for (const std::string& var : HostEnvironment()) {
-        if (block.size() + var.size() + 1 + 1 + tail > room) continue;  // what does not fit stays out
+        if (block.size() + var.size() + 1 + 1 + tail > room)
+            continue;  // what does not fit stays out
         block += var;
         block += '\0';
     }
@@ -439,7 +443,7 @@ void Dos::Services(Registers& regs) {
             if (regs.cx == 0x4445 && regs.dx == 0x5351) {  // "DESQ": is DESQview there?
                 if (machine_.profile().desqview) {
                     regs.bx = uint16_t((machine_.profile().desqview_major << 8) |
-                                      machine_.profile().desqview_minor);
+                                       machine_.profile().desqview_minor);
                     regs.set_al(0x00);
                 } else {
                     regs.set_al(0xFF);
@@ -472,7 +476,8 @@ void Dos::Services(Registers& regs) {
             } else if (regs.al() == 0x01) {
                 break_checking_ = regs.dl() != 0;
             } else if (regs.al() == 0x06) {
-                regs.bx = uint16_t(machine_.profile().dos_major | (machine_.profile().dos_minor << 8));
+                regs.bx =
+                    uint16_t(machine_.profile().dos_major | (machine_.profile().dos_minor << 8));
                 regs.dx = 0;
             }
             return;

@@ -1,14 +1,13 @@
 // The DOS kernel (interrupt 21h) and its memory: the memory-control-block chain, the
 // program segment prefix and the environment. File and process services build on this.
 #pragma once
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "machine/drives.h"
-
 #include "machine/registers.h"
 
 namespace pc {
@@ -26,7 +25,7 @@ constexpr uint16_t kNoMoreFiles = 18, kFileExists = 80, kFailOnInt24 = 83;
 }  // namespace doserr
 
 class Dos {
-public:
+  public:
     explicit Dos(Machine& machine);
     void Install();  // vectors 20h-2Fh, the memory chain, the program's PSP
 
@@ -63,7 +62,7 @@ public:
     // The run ended through the default Ctrl-Break handler.
     bool ended_by_break = false;
 
-private:
+  private:
     // File, directory and drive functions (dos_files.cpp); false when not one of them.
     bool FileServices(Registers& regs);
     std::vector<std::string> HostEnvironment();
@@ -87,7 +86,7 @@ private:
     uint16_t next_search_id_ = 1;
     uint16_t dta_segment_ = 0, dta_offset_ = 0x80;
 
-public:
+  public:
     ~Dos();
 };
 

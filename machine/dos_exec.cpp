@@ -37,8 +37,8 @@ uint16_t DosErrorOfSpawn(int error) {
 
 uint16_t Dos::Execute(const std::string& program, const std::string& tail, uint16_t* status) {
     ResolvedPath target = drives_->Resolve(program);
-    if (target.error) return target.error == doserr::kInvalidDrive ? doserr::kPathNotFound
-                                                                   : target.error;
+    if (target.error)
+        return target.error == doserr::kInvalidDrive ? doserr::kPathNotFound : target.error;
     if (!target.exists) return doserr::kFileNotFound;
     struct stat st {};
     if (target.is_directory || ::stat(target.host_path.c_str(), &st) != 0) {
@@ -69,14 +69,16 @@ uint16_t Dos::Execute(const std::string& program, const std::string& tail, uint1
 
     // It runs in the host directory of the current DOS directory.
     char drive = drives_->current_drive();
-    ResolvedPath here = drives_->Resolve(std::string(1, drive) + ":\\" + drives_->CurrentDir(drive));
+    ResolvedPath here =
+        drives_->Resolve(std::string(1, drive) + ":\\" + drives_->CurrentDir(drive));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!here.error && here.exists) {
         posix_spawn_file_actions_addchdir_np(&actions, here.host_path.c_str());
     }
     pid_t pid = 0;
-    int error = posix_spawn(&pid, target.host_path.c_str(), &actions, nullptr, argv.data(), environ);
+    int error =
+        posix_spawn(&pid, target.host_path.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) return DosErrorOfSpawn(error);
 

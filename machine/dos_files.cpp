@@ -40,7 +40,9 @@ void WriteAsciiz(Machine& m, uint16_t seg, uint16_t off, const std::string& s, s
     m.Write8(Linear(seg, uint16_t(off + n)), 0);
 }
 
-bool HasWildcards(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+bool HasWildcards(const std::string& s) {
+    return s.find_first_of("*?") != std::string::npos;
+}
 
 // Device names reach their devices from any directory, with any extension.
 int DeviceOf(const std::string& dos_path) {
@@ -179,8 +181,8 @@ bool Dos::FileServices(Registers& regs) {
             if (access > 2) return fail(doserr::kInvalidAccess);
             if (int device = DeviceOf(path)) return open_device(device, access);
             ResolvedPath r = drives_->Resolve(path);
-            if (r.error) return fail(r.error == doserr::kInvalidDrive ? doserr::kPathNotFound
-                                                                      : r.error);
+            if (r.error)
+                return fail(r.error == doserr::kInvalidDrive ? doserr::kPathNotFound : r.error);
             if (!r.exists) return fail(doserr::kFileNotFound);
             if (r.is_directory) return fail(doserr::kAccessDenied);
             int h = free_handle();
@@ -362,8 +364,9 @@ bool Dos::FileServices(Registers& regs) {
                         return ok();
                     }
                     if (!f) return fail(doserr::kInvalidHandle);
-                    regs.dx = f->device == 1 ? 0x80D3 : f->device != 0 ? 0x80C4
-                                                     : uint16_t(drives_->current_drive() - 'A');
+                    regs.dx = f->device == 1   ? 0x80D3
+                              : f->device != 0 ? 0x80C4
+                                               : uint16_t(drives_->current_drive() - 'A');
                     return ok();
                 case 0x08:  // removable media: none here
                     if (regs.bl() != 0 && !drives_->Mapped(char('A' + regs.bl() - 1)))
@@ -421,7 +424,8 @@ bool Dos::FileServices(Registers& regs) {
                     // No volume labels on host drives.
                 } else {
                     for (const DirEntry& e : drives_->List(r.host_path, at_root)) {
-                        uint8_t special = e.attributes & (attr::kHidden | attr::kSystem | attr::kDirectory);
+                        uint8_t special =
+                            e.attributes & (attr::kHidden | attr::kSystem | attr::kDirectory);
                         if ((special & ~mask) != 0) continue;
                         if (!DosWildcardMatch(name, e.dos_name)) continue;
                         owned->matches.push_back(e);
@@ -510,12 +514,14 @@ bool Dos::FileServices(Registers& regs) {
             if (HasWildcards(last)) {
                 std::string dir = cut == std::string::npos ? "." : path.substr(0, cut + 1);
                 r = drives_->Resolve(dir);
-                if (!r.error) r.dos_path += (r.dos_path.back() == '\\' ? "" : "\\") + UpperDos(last);
+                if (!r.error)
+                    r.dos_path += (r.dos_path.back() == '\\' ? "" : "\\") + UpperDos(last);
             } else {
                 r = drives_->Resolve(path);
             }
-            if (r.error) return fail(r.error == doserr::kInvalidDrive ? doserr::kInvalidDrive
-                                                                      : doserr::kPathNotFound);
+            if (r.error)
+                return fail(r.error == doserr::kInvalidDrive ? doserr::kInvalidDrive
+                                                             : doserr::kPathNotFound);
             WriteAsciiz(m, regs.es, regs.di, r.dos_path, 128);
             return ok();
         }

@@ -22,7 +22,7 @@ bool DosWildcardMatch(std::string_view pattern, std::string_view dos_name);
 
 // The names of one host directory. Assignments stay as made for the whole run.
 class DirectoryNames {
-public:
+  public:
     // Gives every new host name its DOS name: names that fit first, then aliases. A host
     // program without an extension (among `programs`) shows as NAME.EXE.
     void Add(const std::vector<std::string>& host_names,
@@ -31,7 +31,7 @@ public:
     // Case-insensitive lookup of a DOS name.
     std::optional<std::string> HostNameOf(std::string_view dos_name) const;
 
-private:
+  private:
     std::string MakeAlias(const std::string& host_name) const;
     std::map<std::string, std::string> dos_of_host_;
     std::map<std::string, std::string> host_of_dos_;  // keyed by the upper-cased DOS name

@@ -96,7 +96,9 @@ uint16_t Drives::ChangeDir(std::string_view dos_path) {
     return 0;
 }
 
-DirectoryNames& Drives::NamesOf(const std::string& host_dir) { return names_[host_dir]; }
+DirectoryNames& Drives::NamesOf(const std::string& host_dir) {
+    return names_[host_dir];
+}
 
 void Drives::Refresh(const std::string& host_dir) {
     std::vector<std::string> names, programs;
@@ -296,7 +298,9 @@ void Drives::SetHidden(const std::string& host_path, bool hidden) {
     }
 }
 
-bool Drives::MarkedHidden(const std::string& host_path) const { return hidden_.count(host_path) != 0; }
+bool Drives::MarkedHidden(const std::string& host_path) const {
+    return hidden_.count(host_path) != 0;
+}
 
 void Drives::SetDosReadOnly(const std::string& host_path, bool read_only) {
     struct stat st {};

@@ -30,7 +30,7 @@ struct DirEntry {
 };
 
 struct ResolvedPath {
-    uint16_t error = 0;       // a DOS error code; 0 when the path resolved
+    uint16_t error = 0;  // a DOS error code; 0 when the path resolved
     char drive = 'C';
     std::string dos_path;     // fully qualified, upper case: "C:\ART\PIC.ANS"
     std::string host_path;    // the host file, or where a new one would be made
@@ -40,11 +40,11 @@ struct ResolvedPath {
 };
 
 class Drives {
-public:
+  public:
     explicit Drives(const Profile& profile);
 
     bool Mapped(char letter) const;
-    std::string Root(char letter) const;  // host directory of a drive's root
+    std::string Root(char letter) const;   // host directory of a drive's root
     int DriveCount() const { return 26; }  // what "select disk" reports: LASTDRIVE=Z
     char current_drive() const { return current_drive_; }
     bool SelectDrive(char letter);
@@ -67,7 +67,7 @@ public:
     bool MarkedHidden(const std::string& host_path) const;
     void SetDosReadOnly(const std::string& host_path, bool read_only);
 
-private:
+  private:
     DirectoryNames& NamesOf(const std::string& host_dir);
     void Refresh(const std::string& host_dir);
 

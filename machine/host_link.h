@@ -8,7 +8,7 @@ namespace pc {
 class Machine;
 
 class HostLink {
-public:
+  public:
     virtual ~HostLink() = default;
     // True when the machine's clock follows the host's; false for the virtual clock.
     virtual bool RealTime() const = 0;

@@ -67,6 +67,8 @@ uint8_t Keyboard::ReadData() {
     return output_;
 }
 
-uint8_t Keyboard::ReadStatus() { return uint8_t(0x14 | (output_full_ ? 0x01 : 0x00)); }
+uint8_t Keyboard::ReadStatus() {
+    return uint8_t(0x14 | (output_full_ ? 0x01 : 0x00));
+}
 
 }  // namespace pc

@@ -13,7 +13,7 @@ namespace pc {
 class Machine;
 
 class Keyboard {
-public:
+  public:
     explicit Keyboard(Machine& machine) : machine_(machine) {}
 
     void Press(Key key);
@@ -29,7 +29,7 @@ public:
     uint8_t ReadData();    // port 60h
     uint8_t ReadStatus();  // port 64h
 
-private:
+  private:
     void Queue(Key key, bool make);
 
     Machine& machine_;

@@ -125,12 +125,13 @@ struct Alias {
     Key key;
 };
 constexpr Alias kAliases[] = {
-    {"Kp0", Key::KpIns},   {"Kp1", Key::KpEnd},  {"Kp2", Key::KpDown}, {"Kp3", Key::KpPgDn},
-    {"Kp4", Key::KpLeft},  {"Kp6", Key::KpRight}, {"Kp7", Key::KpHome}, {"Kp8", Key::KpUp},
-    {"Kp9", Key::KpPgUp},  {"KpDot", Key::KpDel}, {"Escape", Key::Esc}, {"Return", Key::Enter},
-    {"Shift", Key::LShift}, {"LCtrl", Key::Ctrl}, {"LAlt", Key::Alt},   {"Control", Key::Ctrl},
-    {"Delete", Key::Del},  {"Insert", Key::Ins},  {"PageUp", Key::PgUp}, {"PageDown", Key::PgDn},
-    {"KpMultiply", Key::KpStar},
+    {"Kp0", Key::KpIns},    {"Kp1", Key::KpEnd},     {"Kp2", Key::KpDown},
+    {"Kp3", Key::KpPgDn},   {"Kp4", Key::KpLeft},    {"Kp6", Key::KpRight},
+    {"Kp7", Key::KpHome},   {"Kp8", Key::KpUp},      {"Kp9", Key::KpPgUp},
+    {"KpDot", Key::KpDel},  {"Escape", Key::Esc},    {"Return", Key::Enter},
+    {"Shift", Key::LShift}, {"LCtrl", Key::Ctrl},    {"LAlt", Key::Alt},
+    {"Control", Key::Ctrl}, {"Delete", Key::Del},    {"Insert", Key::Ins},
+    {"PageUp", Key::PgUp},  {"PageDown", Key::PgDn}, {"KpMultiply", Key::KpStar},
 };
 
 const KeyInfo* Find(Key key) {
@@ -183,18 +184,18 @@ std::optional<std::pair<Key, bool>> KeyForChar(char c) {
         Key key;
         bool shift;
     } kSymbols[] = {
-        {' ', Key::Space, false},     {'\n', Key::Enter, false},     {'\t', Key::Tab, false},
-        {'-', Key::Minus, false},     {'_', Key::Minus, true},       {'=', Key::Equals, false},
-        {'+', Key::Equals, true},     {'[', Key::LBracket, false},   {'{', Key::LBracket, true},
-        {']', Key::RBracket, false},  {'}', Key::RBracket, true},    {';', Key::Semicolon, false},
-        {':', Key::Semicolon, true},  {'\'', Key::Apostrophe, false}, {'"', Key::Apostrophe, true},
-        {'`', Key::Grave, false},     {'~', Key::Grave, true},       {'\\', Key::Backslash, false},
-        {'|', Key::Backslash, true},  {',', Key::Comma, false},      {'<', Key::Comma, true},
-        {'.', Key::Period, false},    {'>', Key::Period, true},      {'/', Key::Slash, false},
-        {'?', Key::Slash, true},      {'!', Key::D1, true},          {'@', Key::D2, true},
-        {'#', Key::D3, true},         {'$', Key::D4, true},          {'%', Key::D5, true},
-        {'^', Key::D6, true},         {'&', Key::D7, true},          {'*', Key::D8, true},
-        {'(', Key::D9, true},         {')', Key::D0, true},
+        {' ', Key::Space, false},    {'\n', Key::Enter, false},      {'\t', Key::Tab, false},
+        {'-', Key::Minus, false},    {'_', Key::Minus, true},        {'=', Key::Equals, false},
+        {'+', Key::Equals, true},    {'[', Key::LBracket, false},    {'{', Key::LBracket, true},
+        {']', Key::RBracket, false}, {'}', Key::RBracket, true},     {';', Key::Semicolon, false},
+        {':', Key::Semicolon, true}, {'\'', Key::Apostrophe, false}, {'"', Key::Apostrophe, true},
+        {'`', Key::Grave, false},    {'~', Key::Grave, true},        {'\\', Key::Backslash, false},
+        {'|', Key::Backslash, true}, {',', Key::Comma, false},       {'<', Key::Comma, true},
+        {'.', Key::Period, false},   {'>', Key::Period, true},       {'/', Key::Slash, false},
+        {'?', Key::Slash, true},     {'!', Key::D1, true},           {'@', Key::D2, true},
+        {'#', Key::D3, true},        {'$', Key::D4, true},           {'%', Key::D5, true},
+        {'^', Key::D6, true},        {'&', Key::D7, true},           {'*', Key::D8, true},
+        {'(', Key::D9, true},        {')', Key::D0, true},
     };
     for (const auto& s : kSymbols) {
         if (s.c == c) return std::pair{s.key, s.shift};

@@ -6,13 +6,13 @@
 #include "machine/bios.h"
 #include "machine/dos.h"
 #include "machine/ems.h"
-#include "machine/mouse.h"
-#include "machine/multiplex.h"
-#include "machine/xms.h"
 #include "machine/host_link.h"
 #include "machine/keyboard.h"
+#include "machine/mouse.h"
+#include "machine/multiplex.h"
 #include "machine/pic.h"
 #include "machine/vga.h"
+#include "machine/xms.h"
 
 namespace pc {
 
@@ -60,12 +60,21 @@ void CivilFromDays(int64_t z, int* y, unsigned* m, unsigned* d) {
 
 }  // namespace
 
-Machine& Current() { return *g_current; }
-void SetCurrent(Machine* machine) { g_current = machine; }
-bool HasCurrent() { return g_current != nullptr; }
+Machine& Current() {
+    return *g_current;
+}
+void SetCurrent(Machine* machine) {
+    g_current = machine;
+}
+bool HasCurrent() {
+    return g_current != nullptr;
+}
 
 Machine::Machine(const Profile& profile, HostLink* host)
-    : profile_(profile), serial_(++g_machines_built), host_(host), real_time_(host != nullptr && host->RealTime()) {
+    : profile_(profile),
+      serial_(++g_machines_built),
+      host_(host),
+      real_time_(host != nullptr && host->RealTime()) {
     if (profile_.conventional_kb > 640) profile_.conventional_kb = 640;
     if (profile_.conventional_kb < 64) profile_.conventional_kb = 64;
     real_origin_ns_ = HostNowNs();
@@ -288,7 +297,9 @@ bool Machine::InVerticalRetrace() {
     return now >= frame_start_ns_ && now - frame_start_ns_ < vga_->RetraceNs();
 }
 
-bool Machine::InDisplayBlank() { return InVerticalRetrace(); }
+bool Machine::InDisplayBlank() {
+    return InVerticalRetrace();
+}
 
 uint8_t Machine::InputStatus1() {
     Service();

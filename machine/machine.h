@@ -28,7 +28,7 @@ struct RunEnded {
 using NativeHandler = std::function<void(Registers&)>;
 
 class Machine {
-public:
+  public:
     explicit Machine(const Profile& profile = Profile{}, HostLink* host = nullptr);
     ~Machine();
     Machine(const Machine&) = delete;
@@ -49,9 +49,7 @@ public:
     // The bus: plain memory, except the video window, which belongs to the VGA card.
     uint8_t Read8(uint32_t linear);
     void Write8(uint32_t linear, uint8_t value);
-    uint16_t Read16(uint32_t linear) {
-        return uint16_t(Read8(linear) | (Read8(linear + 1) << 8));
-    }
+    uint16_t Read16(uint32_t linear) { return uint16_t(Read8(linear) | (Read8(linear + 1) << 8)); }
     void Write16(uint32_t linear, uint16_t value) {
         Write8(linear, uint8_t(value));
         Write8(linear + 1, uint8_t(value >> 8));
@@ -113,7 +111,7 @@ public:
     // Ctrl-Break from the host: the window's close button, or a script's frame limit.
     void CtrlBreak();
 
-private:
+  private:
     void DeliverInterrupts();
     void StartFrame();
 

@@ -16,7 +16,7 @@ constexpr uint32_t Linear(uint16_t segment, uint16_t offset) {
 }
 
 class Memory {
-public:
+  public:
     Memory() { bytes_.fill(0); }
     uint8_t* data() { return bytes_.data(); }
     const uint8_t* data() const { return bytes_.data(); }
@@ -37,7 +37,7 @@ public:
         SetWord(linear + 2, uint16_t(value >> 16));
     }
 
-private:
+  private:
     std::array<uint8_t, kMemorySize> bytes_;
 };
 

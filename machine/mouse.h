@@ -16,7 +16,7 @@ constexpr uint8_t kLeft = 0x01, kRight = 0x02, kMiddle = 0x04;
 }
 
 class Mouse {
-public:
+  public:
     explicit Mouse(Machine& machine);
     void Install();  // sets vector 33h when the profile has a mouse
     bool installed() const { return buttons_ > 0; }
@@ -38,7 +38,7 @@ public:
     int PointerColumn() const { return x_ / 8; }
     int PointerRow() const { return y_ / 8; }
 
-private:
+  private:
     void Reset();
     int VirtualHeight() const;
     Machine& machine_;

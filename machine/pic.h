@@ -6,7 +6,7 @@
 namespace pc {
 
 class Pic {
-public:
+  public:
     void Raise(int irq) { request_ |= uint8_t(1u << irq); }
     // The highest-priority request that may be delivered now, or -1.
     int NextDeliverable() const {
@@ -35,7 +35,7 @@ public:
     uint8_t in_service() const { return in_service_; }
     uint8_t requests() const { return request_; }
 
-private:
+  private:
     uint8_t request_ = 0;
     uint8_t in_service_ = 0;
     uint8_t mask_ = 0;

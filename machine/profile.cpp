@@ -1,7 +1,7 @@
 #include "machine/profile.h"
 
-#include <cstdio>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 namespace pc {
@@ -45,12 +45,18 @@ bool ApplyProfileOption(Profile& profile, const std::string& option, bool* known
     };
 
     if (name == "--cpu") {
-        if (value == "8086" || value == "88" || value == "8088") profile.cpu = Cpu::i8086;
-        else if (value == "286") profile.cpu = Cpu::i80286;
-        else if (value == "386") profile.cpu = Cpu::i80386;
-        else if (value == "486") profile.cpu = Cpu::i80486;
-        else if (value == "586" || value == "pentium") profile.cpu = Cpu::Pentium;
-        else return bad("expected 8086, 286, 386, 486 or 586");
+        if (value == "8086" || value == "88" || value == "8088")
+            profile.cpu = Cpu::i8086;
+        else if (value == "286")
+            profile.cpu = Cpu::i80286;
+        else if (value == "386")
+            profile.cpu = Cpu::i80386;
+        else if (value == "486")
+            profile.cpu = Cpu::i80486;
+        else if (value == "586" || value == "pentium")
+            profile.cpu = Cpu::Pentium;
+        else
+            return bad("expected 8086, 286, 386, 486 or 586");
         return true;
     }
     if (name == "--dos") {
@@ -89,8 +95,8 @@ bool ApplyProfileOption(Profile& profile, const std::string& option, bool* known
         char tail = 0;
         if (value.empty()) {
             major = 2, minor = 8;
-        } else if (std::sscanf(value.c_str(), "%u.%u%c", &major, &minor, &tail) != 2 ||
-                   major > 9 || minor > 99) {
+        } else if (std::sscanf(value.c_str(), "%u.%u%c", &major, &minor, &tail) != 2 || major > 9 ||
+                   minor > 99) {
             return bad("expected a version such as 2.08");
         }
         profile.desqview = true;

@@ -193,7 +193,8 @@ void Vga::ScanOut(Frame& frame) {
             const uint32_t offset = (address << r.shift) & 0xFFFF;
             uint8_t ch = p0[offset], at = p1[offset];
             if (pointer_on && !split && address == pointer_address && c < r.columns) {
-                uint16_t cell = uint16_t(((at << 8) | ch) & mouse.screen_mask()) ^ mouse.cursor_mask();
+                uint16_t cell =
+                    uint16_t(((at << 8) | ch) & mouse.screen_mask()) ^ mouse.cursor_mask();
                 ch = uint8_t(cell);
                 at = uint8_t(cell >> 8);
             }
@@ -305,7 +306,8 @@ TextDump Vga::DumpText() const {
             const uint32_t offset = (address << r.shift) & 0xFFFF;
             uint8_t ch = planes[0][offset], at = planes[1][offset];
             if (mouse.PointerVisible() && !split_rows[i] && address == pointer_address) {
-                uint16_t cell = uint16_t(((at << 8) | ch) & mouse.screen_mask()) ^ mouse.cursor_mask();
+                uint16_t cell =
+                    uint16_t(((at << 8) | ch) & mouse.screen_mask()) ^ mouse.cursor_mask();
                 ch = uint8_t(cell);
                 at = uint8_t(cell >> 8);
             }

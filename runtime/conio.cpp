@@ -13,8 +13,14 @@ pc::Registers Dos(uint8_t function) {
 }
 }  // namespace
 
-int kbhit() { return Dos(0x0B).al() != 0; }
-int getch() { return Dos(0x07).al(); }
-int getche() { return Dos(0x01).al(); }
+int kbhit() {
+    return Dos(0x0B).al() != 0;
+}
+int getch() {
+    return Dos(0x07).al();
+}
+int getche() {
+    return Dos(0x01).al();
+}
 
 }  // namespace rt

@@ -139,9 +139,15 @@ int PathCall(uint8_t function, const char* path) {
 }
 }  // namespace
 
-int chdir(const char* path) { return PathCall(0x3B, path); }
-int mkdir(const char* path) { return PathCall(0x39, path); }
-int rmdir(const char* path) { return PathCall(0x3A, path); }
+int chdir(const char* path) {
+    return PathCall(0x3B, path);
+}
+int mkdir(const char* path) {
+    return PathCall(0x39, path);
+}
+int rmdir(const char* path) {
+    return PathCall(0x3A, path);
+}
 
 int fnsplit(const char* path, char* drive, char* dir, char* name, char* ext) {
     std::string p = path == nullptr ? "" : path;

@@ -20,8 +20,8 @@ struct ffblk {
 int findfirst(const char* pattern, ffblk* block, int attributes);
 int findnext(ffblk* block);
 
-int getdisk();               // 0 is A:
-int setdisk(int drive);      // returns the number of drives
+int getdisk();                              // 0 is A:
+int setdisk(int drive);                     // returns the number of drives
 int getcurdir(int drive, char* directory);  // drive 0 the current, 1 A:; no leading "\"
 char* getcwd(char* buffer, int size);       // "C:\ART"
 int chdir(const char* path);
@@ -29,8 +29,7 @@ int mkdir(const char* path);
 int rmdir(const char* path);
 
 constexpr int MAXPATH = 80, MAXDRIVE = 3, MAXDIR = 66, MAXFILE = 9, MAXEXT = 5;
-constexpr int WILDCARDS = 0x01, EXTENSION = 0x02, FILENAME = 0x04, DIRECTORY = 0x08,
-              DRIVE = 0x10;
+constexpr int WILDCARDS = 0x01, EXTENSION = 0x02, FILENAME = 0x04, DIRECTORY = 0x08, DRIVE = 0x10;
 // Splits a path into its parts, each cut to its slot; any part may be null.
 int fnsplit(const char* path, char* drive, char* dir, char* name, char* ext);
 void fnmerge(char* path, const char* drive, const char* dir, const char* name, const char* ext);

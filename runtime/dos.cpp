@@ -77,7 +77,9 @@ void intr(int vector, REGPACK* p) {
     p->r_flags = r.flags;
 }
 
-int int86(int vector, REGS* in, REGS* out) { return int86x(vector, in, out, nullptr); }
+int int86(int vector, REGS* in, REGS* out) {
+    return int86x(vector, in, out, nullptr);
+}
 
 int int86x(int vector, REGS* in, REGS* out, SREGS* segs) {
     pc::Registers r;
@@ -100,14 +102,26 @@ void segread(SREGS* segs) {
     segs->ds = segs->es = segs->ss = uint16_t(psp + 0x10);
 }
 
-uint8_t inportb(uint16_t port) { return pc::Current().In(port); }
-void outportb(uint16_t port, uint8_t value) { pc::Current().Out(port, value); }
-uint16_t inport(uint16_t port) { return pc::Current().InWord(port); }
-void outport(uint16_t port, uint16_t value) { pc::Current().OutWord(port, value); }
+uint8_t inportb(uint16_t port) {
+    return pc::Current().In(port);
+}
+void outportb(uint16_t port, uint8_t value) {
+    pc::Current().Out(port, value);
+}
+uint16_t inport(uint16_t port) {
+    return pc::Current().InWord(port);
+}
+void outport(uint16_t port, uint16_t value) {
+    pc::Current().OutWord(port, value);
+}
 
-void InterruptVector::operator()() const { CallAt(address, *g_isr_registers); }
+void InterruptVector::operator()() const {
+    CallAt(address, *g_isr_registers);
+}
 
-InterruptVector getvect(int vector) { return {pc::Current().Vector(uint8_t(vector))}; }
+InterruptVector getvect(int vector) {
+    return {pc::Current().Vector(uint8_t(vector))};
+}
 
 void setvect(int vector, InterruptRoutine routine) {
     // One address per routine and machine, so setting the same routine twice is stable.
@@ -136,9 +150,13 @@ void setvect(int vector, InterruptVector previous) {
     pc::Current().SetVector(uint8_t(vector), previous.address);
 }
 
-pc::Registers& isr_registers() { return *g_isr_registers; }
+pc::Registers& isr_registers() {
+    return *g_isr_registers;
+}
 
-void disable() { pc::Current().interrupts_enabled = false; }
+void disable() {
+    pc::Current().interrupts_enabled = false;
+}
 void enable() {
     pc::Current().interrupts_enabled = true;
     pc::Current().Service();
@@ -172,6 +190,8 @@ void farfree(far_void block) {
     if (block && block.off == 0) pc::Current().dos().Free(block.seg);
 }
 
-unsigned long farcoreleft() { return (unsigned long)pc::Current().dos().LargestFree() * 16UL; }
+unsigned long farcoreleft() {
+    return (unsigned long)pc::Current().dos().LargestFree() * 16UL;
+}
 
 }  // namespace rt

@@ -15,7 +15,7 @@ template <typename T>
 class far_ref {
     static_assert(std::is_trivially_copyable_v<T>);
 
-public:
+  public:
     explicit far_ref(uint32_t linear) : linear_(linear) {}
     operator T() const {
         unsigned char bytes[sizeof(T)];
@@ -51,13 +51,13 @@ public:
         return old;
     }
 
-private:
+  private:
     uint32_t linear_;
 };
 
 template <typename T>
 class far_ptr {
-public:
+  public:
     uint16_t seg = 0;
     uint16_t off = 0;
 
@@ -66,8 +66,8 @@ public:
     constexpr far_ptr(uint16_t segment, uint16_t offset) : seg(segment), off(offset) {}
     // A pointer of another type converts as it would from void far *.
     template <typename U>
-        requires(std::is_void_v<U> || std::is_void_v<T>)
-    constexpr far_ptr(far_ptr<U> other) : seg(other.seg), off(other.off) {}
+    requires(std::is_void_v<U> || std::is_void_v<T>) constexpr far_ptr(far_ptr<U> other)
+        : seg(other.seg), off(other.off) {}
     template <typename U>
     constexpr explicit operator far_ptr<U>() const {
         return far_ptr<U>(seg, off);
@@ -78,40 +78,33 @@ public:
     constexpr bool operator==(const far_ptr& o) const { return seg == o.seg && off == o.off; }
 
     template <typename U = T>
-        requires(!std::is_void_v<U>)
-    far_ref<U> operator*() const {
-        return far_ref<U>(linear());
-    }
+    requires(!std::is_void_v<U>) far_ref<U>
+    operator*() const { return far_ref<U>(linear()); }
     template <typename U = T>
-        requires(!std::is_void_v<U>)
-    far_ref<U> operator[](long index) const {
+    requires(!std::is_void_v<U>) far_ref<U>
+    operator[](long index) const {
         return far_ref<U>(pc::Linear(seg, uint16_t(off + index * long(sizeof(U)))));
     }
     template <typename U = T>
-        requires(!std::is_void_v<U>)
-    constexpr far_ptr operator+(long n) const {
+    requires(!std::is_void_v<U>) constexpr far_ptr operator+(long n) const {
         return far_ptr(seg, uint16_t(off + n * long(sizeof(U))));
     }
     template <typename U = T>
-        requires(!std::is_void_v<U>)
-    constexpr far_ptr operator-(long n) const {
+    requires(!std::is_void_v<U>) constexpr far_ptr operator-(long n) const {
         return far_ptr(seg, uint16_t(off - n * long(sizeof(U))));
     }
     template <typename U = T>
-        requires(!std::is_void_v<U>)
-    far_ptr& operator+=(long n) {
+    requires(!std::is_void_v<U>) far_ptr& operator+=(long n) {
         off = uint16_t(off + n * long(sizeof(U)));
         return *this;
     }
     template <typename U = T>
-        requires(!std::is_void_v<U>)
-    far_ptr& operator++() {
+    requires(!std::is_void_v<U>) far_ptr& operator++() {
         off = uint16_t(off + sizeof(U));
         return *this;
     }
     template <typename U = T>
-        requires(!std::is_void_v<U>)
-    far_ptr operator++(int) {
+    requires(!std::is_void_v<U>) far_ptr operator++(int) {
         far_ptr old = *this;
         off = uint16_t(off + sizeof(U));
         return old;
@@ -120,15 +113,16 @@ public:
     // Plain memory outside the video window may be used natively, for speed; the caller
     // takes care that the whole object lies in ordinary memory.
     template <typename U = T>
-        requires(!std::is_void_v<U>)
-    U* native() const {
+    requires(!std::is_void_v<U>) U* native() const {
         return reinterpret_cast<U*>(pc::Current().mem.data() + linear());
     }
 };
 
 using far_void = far_ptr<void>;
 
-constexpr far_void MK_FP(uint16_t segment, uint16_t offset) { return far_void(segment, offset); }
+constexpr far_void MK_FP(uint16_t segment, uint16_t offset) {
+    return far_void(segment, offset);
+}
 template <typename T>
 constexpr uint16_t FP_SEG(far_ptr<T> p) {
     return p.seg;
@@ -139,8 +133,7 @@ constexpr uint16_t FP_OFF(far_ptr<T> p) {
 }
 
 // Block copies and fills through the bus.
-void movedata(uint16_t src_seg, uint16_t src_off, uint16_t dst_seg, uint16_t dst_off,
-              size_t count);
+void movedata(uint16_t src_seg, uint16_t src_off, uint16_t dst_seg, uint16_t dst_off, size_t count);
 void far_memset(far_void dst, uint8_t value, size_t count);
 void far_memcpy(far_void dst, far_void src, size_t count);
 void far_from_native(far_void dst, const void* src, size_t count);

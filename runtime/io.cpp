@@ -43,16 +43,36 @@ uint16_t PutName(const char* name, uint16_t at) {
 int DosFailure(uint16_t dos_error) {
     doserrno = dos_error;
     switch (dos_error) {
-        case pc::doserr::kFileNotFound: errno_code = kErrNoEntry; break;
-        case pc::doserr::kPathNotFound: errno_code = kErrNoPath; break;
-        case pc::doserr::kTooManyOpenFiles: errno_code = kErrTooManyFiles; break;
-        case pc::doserr::kAccessDenied: errno_code = kErrAccess; break;
-        case pc::doserr::kInvalidHandle: errno_code = kErrBadHandle; break;
-        case pc::doserr::kInsufficientMemory: errno_code = kErrNoMemory; break;
-        case pc::doserr::kInvalidDrive: errno_code = kErrBadDrive; break;
-        case pc::doserr::kNotSameDevice: errno_code = kErrNotSameDevice; break;
-        case pc::doserr::kFileExists: errno_code = kErrExists; break;
-        default: errno_code = kErrInvalid; break;
+        case pc::doserr::kFileNotFound:
+            errno_code = kErrNoEntry;
+            break;
+        case pc::doserr::kPathNotFound:
+            errno_code = kErrNoPath;
+            break;
+        case pc::doserr::kTooManyOpenFiles:
+            errno_code = kErrTooManyFiles;
+            break;
+        case pc::doserr::kAccessDenied:
+            errno_code = kErrAccess;
+            break;
+        case pc::doserr::kInvalidHandle:
+            errno_code = kErrBadHandle;
+            break;
+        case pc::doserr::kInsufficientMemory:
+            errno_code = kErrNoMemory;
+            break;
+        case pc::doserr::kInvalidDrive:
+            errno_code = kErrBadDrive;
+            break;
+        case pc::doserr::kNotSameDevice:
+            errno_code = kErrNotSameDevice;
+            break;
+        case pc::doserr::kFileExists:
+            errno_code = kErrExists;
+            break;
+        default:
+            errno_code = kErrInvalid;
+            break;
     }
     return -1;
 }
@@ -208,7 +228,9 @@ long lseek(int handle, long offset, int origin) {
     return long((uint32_t(r.dx) << 16) | r.ax);
 }
 
-long tell(int handle) { return lseek(handle, 0, kSeekCur); }
+long tell(int handle) {
+    return lseek(handle, 0, kSeekCur);
+}
 
 long filelength(int handle) {
     long here = lseek(handle, 0, kSeekCur);
@@ -250,7 +272,8 @@ int rename(const char* from, const char* to) {
 }
 
 int setmode(int handle, int mode) {
-    if (handle < 0 || handle >= int(g_text_mode.size())) return DosFailure(pc::doserr::kInvalidHandle);
+    if (handle < 0 || handle >= int(g_text_mode.size()))
+        return DosFailure(pc::doserr::kInvalidHandle);
     bool was_text = g_text_mode[size_t(handle)];
     g_text_mode[size_t(handle)] = (mode & kOpenText) != 0;
     return was_text ? kOpenText : kOpenBinary;

@@ -5,7 +5,8 @@
 
 namespace rt {
 
-constexpr int kOpenRead = 0x0001, kOpenWrite = 0x0002, kOpenReadWrite = 0x0004, kOpenAppend = 0x0800;
+constexpr int kOpenRead = 0x0001, kOpenWrite = 0x0002, kOpenReadWrite = 0x0004,
+              kOpenAppend = 0x0800;
 constexpr int kOpenCreate = 0x0100, kOpenTruncate = 0x0200, kOpenExclusive = 0x0400;
 constexpr int kOpenText = 0x4000, kOpenBinary = 0x8000;
 constexpr int kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2;
@@ -13,7 +14,8 @@ constexpr int kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2;
 // The error of the last failed call: a C error number and the DOS error code behind it.
 extern int errno_code;
 extern int doserrno;
-constexpr int kErrNoEntry = 2, kErrNoPath = 3, kErrTooManyFiles = 4, kErrAccess = 5, kErrBadHandle = 6, kErrNoMemory = 8;
+constexpr int kErrNoEntry = 2, kErrNoPath = 3, kErrTooManyFiles = 4, kErrAccess = 5,
+              kErrBadHandle = 6, kErrNoMemory = 8;
 constexpr int kErrInvalid = 19, kErrExists = 35, kErrBadDrive = 15, kErrNotSameDevice = 17;
 
 int open(const char* path, int flags);

@@ -38,7 +38,9 @@ std::string Format(const char* format, va_list args) {
 
 }  // namespace
 
-int vprintf(const char* format, va_list args) { return WriteText(1, Format(format, args)); }
+int vprintf(const char* format, va_list args) {
+    return WriteText(1, Format(format, args));
+}
 
 int printf(const char* format, ...) {
     va_list args;
@@ -56,7 +58,9 @@ int eprintf(const char* format, ...) {
     return n;
 }
 
-int puts(const char* text) { return WriteText(1, std::string(text) + "\n"); }
+int puts(const char* text) {
+    return WriteText(1, std::string(text) + "\n");
+}
 
 int putchar(int c) {
     WriteText(1, std::string(1, char(c)));

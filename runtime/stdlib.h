@@ -7,7 +7,7 @@ namespace rt {
 [[noreturn]] void exit(int status);
 int atexit(void (*handler)());
 constexpr int kRandMax = 0x7FFF;  // the largest value rand() gives
-int rand();  // 0 .. 32767, the same sequence on every run
+int rand();                       // 0 .. 32767, the same sequence on every run
 void srand(unsigned seed);
 
 // Runs a program's main as the C start-up code does: a return from main is exit(status).

@@ -14,7 +14,7 @@ struct FILE {
     int handle = -1;
     bool readable = false, writable = false, append = false;
     bool at_eof = false, failed = false;
-    bool console = false;  // standard output and error: written straight through
+    bool console = false;     // standard output and error: written straight through
     std::vector<uint8_t> in;  // read-ahead
     size_t in_pos = 0;
     std::vector<uint8_t> out;  // written, not yet passed to DOS
@@ -55,9 +55,15 @@ void DropReadAhead(FILE* f) {
 
 }  // namespace
 
-FILE* StdIn() { return &g_stdin; }
-FILE* StdOut() { return &g_stdout; }
-FILE* StdErr() { return &g_stderr; }
+FILE* StdIn() {
+    return &g_stdin;
+}
+FILE* StdOut() {
+    return &g_stdout;
+}
+FILE* StdErr() {
+    return &g_stderr;
+}
 
 FILE* fopen(const char* path, const char* mode) {
     if (path == nullptr || mode == nullptr || Streams().size() >= kMaxStreams) return nullptr;
@@ -156,7 +162,8 @@ int fputc(int c, FILE* f) {
     uint8_t byte = uint8_t(c);
     if (f->console) {
         std::string s(1, char(byte));
-        return (f->handle == 2 ? eprintf("%s", s.c_str()) : printf("%s", s.c_str())) >= 0 ? byte : kEof;
+        return (f->handle == 2 ? eprintf("%s", s.c_str()) : printf("%s", s.c_str())) >= 0 ? byte
+                                                                                          : kEof;
     }
     if (!f->in.empty()) DropReadAhead(f);
     f->out.push_back(byte);
@@ -253,25 +260,45 @@ void rewind(FILE* f) {
     if (f != nullptr) f->failed = false;
 }
 
-int feof(FILE* f) { return f != nullptr && f->at_eof && f->in_pos >= f->in.size(); }
-int ferror(FILE* f) { return f != nullptr && f->failed; }
-int fileno(FILE* f) { return f == nullptr ? -1 : f->handle; }
-int remove(const char* path) { return unlink(path); }
+int feof(FILE* f) {
+    return f != nullptr && f->at_eof && f->in_pos >= f->in.size();
+}
+int ferror(FILE* f) {
+    return f != nullptr && f->failed;
+}
+int fileno(FILE* f) {
+    return f == nullptr ? -1 : f->handle;
+}
+int remove(const char* path) {
+    return unlink(path);
+}
 
 const char* strerror(int error) {
     switch (error) {
-        case 0: return "Error 0";
-        case kErrNoEntry: return "No such file or directory";
-        case kErrNoPath: return "Path not found";
-        case kErrTooManyFiles: return "Too many open files";
-        case kErrAccess: return "Permission denied";
-        case kErrBadHandle: return "Bad file number";
-        case kErrNoMemory: return "Not enough memory";
-        case kErrBadDrive: return "Invalid drive specified";
-        case kErrNotSameDevice: return "Not same device";
-        case kErrExists: return "File already exists";
-        case kErrInvalid: return "Invalid argument";
-        default: return "Unknown error";
+        case 0:
+            return "Error 0";
+        case kErrNoEntry:
+            return "No such file or directory";
+        case kErrNoPath:
+            return "Path not found";
+        case kErrTooManyFiles:
+            return "Too many open files";
+        case kErrAccess:
+            return "Permission denied";
+        case kErrBadHandle:
+            return "Bad file number";
+        case kErrNoMemory:
+            return "Not enough memory";
+        case kErrBadDrive:
+            return "Invalid drive specified";
+        case kErrNotSameDevice:
+            return "Not same device";
+        case kErrExists:
+            return "File already exists";
+        case kErrInvalid:
+            return "Invalid argument";
+        default:
+            return "Unknown error";
     }
 }
 

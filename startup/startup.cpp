@@ -33,7 +33,9 @@ namespace {
 const char kProgramName[] = "Kolbrin";
 const char kBanner[] = "\nKolbrin v0.65k - text-mode art viewer by the Kolbrin team";
 
-void CtrlBreakHandler() { rt::exit(0); }
+void CtrlBreakHandler() {
+    rt::exit(0);
+}
 
 // Upper-cases a file specification and cuts it at the first line end.
 void SpecificationText(const char* arg, char* out, size_t size) {

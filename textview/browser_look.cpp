@@ -8,4 +8,3 @@ void TXT_BrowserLook() {
     TXT_SetPalette16(kBrowserPalette);
     TXT_SetBrightBackground(1);
 }
-

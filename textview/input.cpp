@@ -1,8 +1,8 @@
 #include "textview/input.h"
 
 #include "browser/screen.h"
-#include "machine/machine.h"
 #include "extras/saver.h"
+#include "machine/machine.h"
 #include "runtime/bios.h"
 #include "runtime/conio.h"
 #include "runtime/dos.h"

@@ -41,7 +41,9 @@ void TXT_SetTextMode(int16_t lines) {
     if (lines == 50) Bios(0x1112, 0x0000);
 }
 
-void TXT_SetBrightBackground(int16_t on) { Bios(0x1003, on ? 0 : 1); }
+void TXT_SetBrightBackground(int16_t on) {
+    Bios(0x1003, on ? 0 : 1);
+}
 
 void TXT_Timing8Dot() {
     Sequencer(0, 0x01);

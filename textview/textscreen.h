@@ -8,7 +8,7 @@ extern int16_t PaletteIsColour;
 void TXT_SetTextMode(int16_t lines = 25);
 void TXT_SetBrightBackground(int16_t on);
 void TXT_Timing8Dot();
-void TXT_LoadFont(const uint8_t* glyphs);  // 256 glyphs of 16 bytes
+void TXT_LoadFont(const uint8_t* glyphs);     // 256 glyphs of 16 bytes
 void TXT_SetPalette16(const uint8_t* table);  // 16 colours of R, G, B (6 bits each)
 void TXT_BrowserLook();
 void TXT_FineScroll(int16_t n);
@@ -19,7 +19,9 @@ void TXT_CaptureGrey();
 void TXT_ToggleGrey();
 enum class CursorShape { Hidden, Normal };
 void TXT_SetCursor(CursorShape shape);
-inline void TXT_CursorNormal() { TXT_SetCursor(CursorShape::Normal); }
+inline void TXT_CursorNormal() {
+    TXT_SetCursor(CursorShape::Normal);
+}
 // Places the text cursor (0-based column and row).
 void TXT_PlaceCursor(int16_t column, int16_t row);
 

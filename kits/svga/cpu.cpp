@@ -1,5 +1,4 @@
 #include "kits/svga/svgakit.h"
-
 #include "machine/machine.h"
 
 int16_t ChipsetCode = 0;

@@ -129,7 +129,7 @@ TEST_F(ZmrTest, RowHundredOpensPageOne) {
     ASSERT_EQ(Load(ZmrFile(stream)), 0);
     ASSERT_EQ(LS_SelectPage(1), 0);
     const uint8_t* page = LS_Page();
-    EXPECT_EQ(page[0], (100 & 0x7F) + 32);      // record 0 is row 100
+    EXPECT_EQ(page[0], (100 & 0x7F) + 32);  // record 0 is row 100
     EXPECT_EQ(page[158], (100 & 0x7F) + 32);
     EXPECT_EQ(page[99 * 164], (199 & 0x7F) + 32);  // record 99 is row 199
     ASSERT_EQ(LS_SelectPage(0), 0);
@@ -146,9 +146,8 @@ TEST_F(ZmrTest, LoadsTheFilesFontAndPaletteInEightDotCells) {
         }
     }
     for (int colour = 0; colour < 16; ++colour) {
-        EXPECT_EQ(TextColour(colour),
-                  (std::array<uint8_t, 3>{uint8_t(colour), uint8_t(63 - colour),
-                                          uint8_t(colour * 3 % 64)}))
+        EXPECT_EQ(TextColour(colour), (std::array<uint8_t, 3>{uint8_t(colour), uint8_t(63 - colour),
+                                                              uint8_t(colour * 3 % 64)}))
             << colour;
     }
     EXPECT_EQ(machine->vga().seq[1] & 1, 1) << "8-dot character cells";
@@ -206,19 +205,17 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"Empty", "", 0, false}, HostileCase{"HalfAHeader", "ZMR", 0, false},
         HostileCase{"HeaderOnly", "ZMR HEADER!!", 0, false},
         HostileCase{"EndsInsideARun",
-                    "ZMR HEADER!!" + ZmrStream().Cell(0x0741).Word(1).Word(50).bytes(), 1,
-                    false},
+                    "ZMR HEADER!!" + ZmrStream().Cell(0x0741).Word(1).Word(50).bytes(), 1, false},
         HostileCase{"EndsOnHalfAWord",
-                    "ZMR HEADER!!" + ZmrStream().Cell(0x0741).Cell(0x0742).bytes() + "C", 2,
-                    false},
+                    "ZMR HEADER!!" + ZmrStream().Cell(0x0741).Cell(0x0742).bytes() + "C", 2, false},
         HostileCase{"ShorterThanFontAndPalette",
                     ZmrFile(ZmrStream().Run(40, 0x0A2A), false) + std::string(3000, ' '), -1,
                     false},
         HostileCase{"JustAFontAndPalette", TestFont() + TestPalette(), -1, true},
         HostileCase{"RandomShort", RandomBytes(777, 1), -1, false},
         HostileCase{"RandomLong", RandomBytes(40000, 2), -1, true},
-        HostileCase{"HugeRuns", ZmrFile(ZmrStream().Run(65535, 0x1234).Run(65535, 0x4321)),
-                    -1, true}),
+        HostileCase{"HugeRuns", ZmrFile(ZmrStream().Run(65535, 0x1234).Run(65535, 0x4321)), -1,
+                    true}),
     [](const testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
 
 TEST_F(ZmrTest, ShortStreamShowsTheTrailerAsCellsButNoMore) {

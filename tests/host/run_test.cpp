@@ -1,10 +1,6 @@
 // Whole runs through host::Run, headless, of tiny programs written as DOS programs.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
-#include "runtime/dir.h"
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +9,7 @@
 
 #include "host/program.h"
 #include "runtime/conio.h"
+#include "runtime/dir.h"
 #include "runtime/dos.h"
 #include "runtime/far.h"
 #include "runtime/stdio.h"

@@ -141,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ParseCase>& info) { return info.param.name; });
 
 TEST(ScriptMouse, MovesClicksAndHeldButtons) {
-    Script script = MustParse(
-        "mouse 40 12\nclick left 5 3\nhold right\nwait 3\nrelease right\nrelease Left\n");
+    Script script =
+        MustParse("mouse 40 12\nclick left 5 3\nhold right\nwait 3\nrelease right\nrelease Left\n");
     const auto& e = script.events;
     ASSERT_EQ(e.size(), 7u);
     EXPECT_EQ(e[0].kind, Kind::MouseMove);

@@ -57,7 +57,8 @@ TEST_F(DosExecTest, ReturnCodeThroughInt21) {
     const std::string tail = "\x02 A\r";
     for (size_t i = 0; i <= program.size(); ++i)
         m->mem[Linear(0x6000, uint16_t(i))] = i < program.size() ? uint8_t(program[i]) : 0;
-    for (size_t i = 0; i < tail.size(); ++i) m->mem[Linear(0x6000, uint16_t(0x100 + i))] = uint8_t(tail[i]);
+    for (size_t i = 0; i < tail.size(); ++i)
+        m->mem[Linear(0x6000, uint16_t(0x100 + i))] = uint8_t(tail[i]);
     m->mem.SetWord(Linear(0x6000, 0x202), 0x100);
     m->mem.SetWord(Linear(0x6000, 0x204), 0x6000);
     Registers r;
@@ -79,10 +80,8 @@ TEST_F(DosExecTest, ProgramsThatCannotStartGiveDosErrors) {
         uint16_t error;
     };
     const Case cases[] = {
-        {"D:\\MISSING.EXE", doserr::kFileNotFound},
-        {"D:\\NOEXEC.SH", doserr::kAccessDenied},
-        {"D:\\RUN.BAT", doserr::kBadFormat},
-        {"D:\\ART", doserr::kAccessDenied},
+        {"D:\\MISSING.EXE", doserr::kFileNotFound}, {"D:\\NOEXEC.SH", doserr::kAccessDenied},
+        {"D:\\RUN.BAT", doserr::kBadFormat},        {"D:\\ART", doserr::kAccessDenied},
         {"D:\\NOPE\\X.EXE", doserr::kPathNotFound},
     };
     for (const Case& c : cases) {

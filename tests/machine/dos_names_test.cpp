@@ -64,10 +64,10 @@ TEST(DosNames, WildcardsMatchAsTheDirectorySearchDoes) {
         bool match;
     };
     const Case cases[] = {
-        {"*.*", "PIC.ANS", true},   {"*.*", "README", true},     {"*.ANS", "PIC.ANS", true},
-        {"*.ANS", "PIC.BIN", false}, {"P?C.*", "PIC.ANS", true},  {"P?C.*", "PC.ANS", false},
-        {"PIC", "PIC", true},       {"PIC", "PIC.ANS", false},   {"*", "README", true},
-        {"*", "PIC.ANS", false},    {"A*.A*", "APPLE.ANS", true}, {"????????.???", "X.Y", true},
+        {"*.*", "PIC.ANS", true},    {"*.*", "README", true},      {"*.ANS", "PIC.ANS", true},
+        {"*.ANS", "PIC.BIN", false}, {"P?C.*", "PIC.ANS", true},   {"P?C.*", "PC.ANS", false},
+        {"PIC", "PIC", true},        {"PIC", "PIC.ANS", false},    {"*", "README", true},
+        {"*", "PIC.ANS", false},     {"A*.A*", "APPLE.ANS", true}, {"????????.???", "X.Y", true},
         {"*.an?", "pic.ans", true},
     };
     for (const Case& c : cases) {

@@ -26,7 +26,8 @@ struct RuntimeFilesTest : ::testing::Test {
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root);
         fs::create_directories(root / "sub");
-        std::ofstream(root / "dos.txt", std::ios::binary) << "one\r\ntwo\r\n\x1A" "after";
+        std::ofstream(root / "dos.txt", std::ios::binary) << "one\r\ntwo\r\n\x1A"
+                                                             "after";
         pc::Profile p;
         p.mounts.push_back({'E', root.string()});
         m = std::make_unique<pc::Machine>(p);
@@ -60,7 +61,9 @@ TEST_F(RuntimeFilesTest, TextModeReadsLinesAndStopsAtCtrlZ) {
     rt::FILE* b = rt::fopen("E:\\DOS.TXT", "rb");
     char raw[64] = {};
     EXPECT_EQ(rt::fread(raw, 1, sizeof raw, b), 16u);
-    EXPECT_EQ(std::string(raw, 16), std::string("one\r\ntwo\r\n\x1A" "after", 16));
+    EXPECT_EQ(std::string(raw, 16), std::string("one\r\ntwo\r\n\x1A"
+                                                "after",
+                                                16));
     rt::fclose(b);
 }
 

@@ -30,8 +30,12 @@ struct RuntimeTest : ::testing::Test {
 };
 
 std::vector<int> g_order;
-void First() { g_order.push_back(1); }
-void Second() { g_order.push_back(2); }
+void First() {
+    g_order.push_back(1);
+}
+void Second() {
+    g_order.push_back(2);
+}
 void ExitAgain() {
     g_order.push_back(3);
     rt::exit(9);

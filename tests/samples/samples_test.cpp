@@ -37,7 +37,9 @@ bool IsDescriptionFile(const fs::path& path) {
 }
 
 // NIGHT.ZMR is made by tools/zmrmake, a tool of the build; every other sample by samplegen.
-bool MadeByZmrmake(const fs::path& path) { return path.extension() == ".ZMR"; }
+bool MadeByZmrmake(const fs::path& path) {
+    return path.extension() == ".ZMR";
+}
 
 // The type word a description file gives each kind of sample.
 std::string TypeWordFor(const std::string& name) {
@@ -283,7 +285,8 @@ TEST(SamplesTest, GeneratorRemakesTheSameBytes) {
         ++made_here;
     }
     long files_out = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(out)) files_out += entry.is_regular_file();
+    for (const auto& entry : fs::recursive_directory_iterator(out))
+        files_out += entry.is_regular_file();
     EXPECT_EQ(files_out, made_here);
     fs::remove_all(out);
 }

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "browser/config.h"
 #include "browser/filelist.h"
@@ -16,10 +19,6 @@
 #include "startup/debug.h"
 #include "store/memory.h"
 #include "store/slot.h"
-
-#include <cstring>
-#include <string>
-#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -71,7 +70,7 @@ TEST_F(StartupTest, ModeSwitchMatchingRules) {
         const char* arg;
         int16_t mode;
     };
-    const Case cases[] = {{"-M:VGA", 3},  {"-M:VGAX", 3}, {"-M:VGAW", 2}, {"-m:s600", 5},
+    const Case cases[] = {{"-M:VGA", 3},  {"-M:VGAX", 3},  {"-M:VGAW", 2}, {"-m:s600", 5},
                           {"-MXVGAW", 2}, {"-M:25LNX", 0}, {"-M:50LN", 1}, {"-M:S768", 6},
                           {"-M:XYZ", 4},  {"-M:", 4}};
     for (const Case& c : cases) {

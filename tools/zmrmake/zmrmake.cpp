@@ -35,7 +35,8 @@ std::vector<uint16_t> Draw() {
     }
     const char* title = " KOLBRIN: a ZMR with its own font and colours ";
     const int at = 60 * kColumns + (kColumns - int(std::strlen(title))) / 2;
-    for (int i = 0; title[i] != '\0'; ++i) cells[size_t(at + i)] = uint16_t(0x0E00 | uint8_t(title[i]));
+    for (int i = 0; title[i] != '\0'; ++i)
+        cells[size_t(at + i)] = uint16_t(0x0E00 | uint8_t(title[i]));
     return cells;
 }
 
@@ -64,7 +65,8 @@ std::string Encode(const std::vector<uint16_t>& cells) {
 std::string Font() {
     std::string font(reinterpret_cast<const char*>(kBrowserFont), 4096);
     static const uint8_t wave[16] = {0, 0, 0, 0, 0, 0x30, 0x78, 0xCD, 0x87, 0x02, 0, 0, 0, 0, 0, 0};
-    static const uint8_t star[16] = {0, 0, 0, 0, 0x10, 0x10, 0x7C, 0x38, 0x28, 0x44, 0, 0, 0, 0, 0, 0};
+    static const uint8_t star[16] = {0,    0,    0, 0, 0x10, 0x10, 0x7C, 0x38,
+                                     0x28, 0x44, 0, 0, 0,    0,    0,    0};
     std::memcpy(&font[kWave * 16], wave, 16);
     std::memcpy(&font[kStar * 16], star, 16);
     return font;
