@@ -46,6 +46,7 @@ std::string TypeWordFor(const std::string& name) {
     const std::string ext = name.substr(name.rfind('.') + 1);
     if (ext == "ANM") return "ANIM";
     if (ext == "ZMR") return "ZMR";
+    if (ext == "BIN") return "BIN";
     return "ANSI";
 }
 
@@ -183,7 +184,8 @@ TEST(SamplesTest, LogoEndsWithItsSauceRecord) {
 
 TEST(SamplesTest, EveryPictureEndsWithItsEndMarkOrARecordAfterIt) {
     for (const auto& path : SampleFiles()) {
-        if (IsDescriptionFile(path) || MadeByZmrmake(path)) continue;  // ZMR has no end mark
+        // ZMR and BIN pictures are cells, with no end mark.
+        if (IsDescriptionFile(path) || MadeByZmrmake(path) || path.extension() == ".BIN") continue;
         const std::string bytes = ReadAll(path);
         const size_t mark = bytes.find(kEndMark);
         ASSERT_NE(mark, std::string::npos) << path;

@@ -14,6 +14,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import art_descent  # noqa: E402
+import art_dunes  # noqa: E402
 import art_lantern  # noqa: E402
 import art_logo  # noqa: E402
 import art_orbit  # noqa: E402
@@ -36,6 +37,7 @@ def pictures():
     yield "PALETTE.ANS", encode.ansi_file(art_palette.draw())
     yield "GALLERY/LANTERN.ANS", encode.ansi_file(art_lantern.draw())
     yield "ORBIT.ANM", art_orbit.draw()
+    yield "DUNES.BIN", encode.bin_file(art_dunes.draw())
     # NIGHT.ZMR is made by tools/zmrmake (a C++ tool of the build); only described here.
     # Each directory's description file is named after it, as the browser writes them.
     yield "SAMPLES.DSC", encode.description_file([
@@ -44,6 +46,7 @@ def pictures():
         ("PALETTE.ANS", "ANSI", "Every colour on every background", TEAM),
         ("ORBIT.ANM", "ANIM", "A comet circling the Kolbrin title", TEAM),
         ("NIGHT.ZMR", "ZMR", "Night sea in its own font and colours", TEAM),
+        ("DUNES.BIN", "BIN", "Dunes under a sky 160 columns wide", TEAM),
         ("SAMPLES.DSC", "ANSI", "Descriptions of these files", TEAM),
     ], **DATE)
     yield "GALLERY/GALLERY.DSC", encode.description_file([
