@@ -190,7 +190,8 @@ TEST_F(SauceTest, RecordIsReadByteForByteBehindTheEndOfFileMark) {
                                                                     .file_size = 0x0A0D1A0D}));
     ASSERT_EQ(DIR_ReadSauce(path.c_str()), 1);
     EXPECT_STREQ(SauceTitle, "Line\r\nEnd");
-    EXPECT_EQ(SauceRecord.FileSize, 0x0A0D1A0Du);
+    const uint32_t file_size = SauceRecord.FileSize;  // a packed field: copied, not bound
+    EXPECT_EQ(file_size, 0x0A0D1A0Du);
     EXPECT_EQ(SauceRecord.DataType, 5);
     EXPECT_EQ(SauceRecord.FileType, 80);
 }
