@@ -15,16 +15,15 @@ build: deps
 	cmake -S . -B $(BUILD) -G Ninja
 	cmake --build $(BUILD)
 
-# The viewer on the sample pictures when both exist, else the fire. Without a display there
-# is no window to show: the fire then burns headless for five seconds and leaves a picture.
+# The browser on the sample pictures. Without a display there is no window to show: the
+# browser then runs headless for a few seconds and leaves a picture of itself.
 run: build
-	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ] && ! { [ -x $(BUILD)/kolbrin ] && [ -d samples ]; }; then \
-		echo "no display: running the fire headless; its last frame goes to $(BUILD)/blaze.png"; \
-		$(BUILD)/blaze --display=headless --frames=350 --snapshot=$(BUILD)/blaze.png; \
-	elif [ -x $(BUILD)/kolbrin ] && [ -d samples ]; then \
-		cd samples && ../$(BUILD)/kolbrin; \
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+		echo "no display: running the browser headless; its screen goes to $(BUILD)/kolbrin.png"; \
+		printf 'wait 60\nsnapshot ../$(BUILD)/kolbrin.png\nquit\n' > $(BUILD)/run.script; \
+		cd samples && ../$(BUILD)/kolbrin --display=headless --script=../$(BUILD)/run.script; \
 	else \
-		$(BUILD)/blaze; \
+		cd samples && ../$(BUILD)/kolbrin; \
 	fi
 
 test: build
