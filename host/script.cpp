@@ -206,16 +206,16 @@ bool Parser::Type(std::string_view text) {
 }
 
 bool Parser::Combo(std::string_view rest) {
-    std::string_view spec = NextWord(rest);
-    if (spec.empty()) return Fail("combo needs keys joined by '+', as in Ctrl+Alt+Del");
+    std::string_view keys_text = NextWord(rest);
+    if (keys_text.empty()) return Fail("combo needs keys joined by '+', as in Ctrl+Alt+Del");
     std::vector<pc::Key> keys;
     for (;;) {
-        size_t plus = spec.find('+');
+        size_t plus = keys_text.find('+');
         pc::Key key;
-        if (!KeyName(spec.substr(0, plus), &key)) return false;
+        if (!KeyName(keys_text.substr(0, plus), &key)) return false;
         keys.push_back(key);
         if (plus == std::string_view::npos) break;
-        spec.remove_prefix(plus + 1);
+        keys_text.remove_prefix(plus + 1);
     }
     uint64_t hold = kDefaultHoldFrames;
     std::string_view count = NextWord(rest);

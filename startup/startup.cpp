@@ -37,8 +37,8 @@ void CtrlBreakHandler() {
     rt::exit(0);
 }
 
-// Upper-cases a file specification and cuts it at the first line end.
-void SpecificationText(const char* arg, char* out, size_t size) {
+// Upper-cases a file mask from the command line and cuts it at the first line end.
+void FileMaskText(const char* arg, char* out, size_t size) {
     SlotCopy(out, size, arg);
     for (char* p = out; *p; ++p) {
         if (*p == '\r' || *p == '\n') {
@@ -103,7 +103,7 @@ void I_ResetStartup() {
 }
 
 int16_t I_ParseCommandLine(int argc, char** argv) {
-    int16_t any_specification = 0;
+    int16_t any_file_mask = 0;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (arg == nullptr || arg[0] == '\0') continue;
@@ -133,15 +133,15 @@ int16_t I_ParseCommandLine(int argc, char** argv) {
             }
             continue;
         }
-        if (!any_specification) IncludeCount = 0;  // the configured masks are dropped
-        any_specification = 1;
-        // Specifications beyond the list's slots are dropped; long ones are cut to a slot.
+        if (!any_file_mask) IncludeCount = 0;  // the configured masks are dropped
+        any_file_mask = 1;
+        // Masks beyond the list's slots are dropped; long ones are cut to a slot.
         if (IncludeCount < kMaskListSize) {
-            SpecificationText(arg, IncludeList[IncludeCount], kMaskSlot);
+            FileMaskText(arg, IncludeList[IncludeCount], kMaskSlot);
             ++IncludeCount;
         }
     }
-    return any_specification;
+    return any_file_mask;
 }
 
 void I_Shutdown() {
@@ -220,12 +220,12 @@ int KOLBRIN_Main(int argc, char** argv) {
     }
 
     // 17-18: the command line, then the shut-down sequence for every later exit.
-    const int16_t file_specification = I_ParseCommandLine(argc, argv);
+    const int16_t file_mask_given = I_ParseCommandLine(argc, argv);
     rt::atexit(I_Shutdown);
     DIR_InitFileList();
 
     // 19: one file named on the command line is shown alone, without the browser.
-    if (file_specification && FileCount == 1) {
+    if (file_mask_given && FileCount == 1) {
         DIR_OpenEntry(0);
         TXT_SetTextMode(25);
         rt::exit(0);

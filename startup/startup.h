@@ -20,7 +20,7 @@ constexpr int kStatusNoMemory = 1;
 constexpr int kStatusNoTable = 1;
 
 void I_Shutdown();
-// Reads the switches and file specifications; returns 1 when a file specification was
+// Reads the switches and file masks; returns 1 when a file mask was
 // given. Ends the program for -?, -H and -F.
 int16_t I_ParseCommandLine(int argc, char** argv);
 // The program's own main.

@@ -81,7 +81,7 @@ TEST_F(StartupTest, ModeSwitchMatchingRules) {
     }
 }
 
-TEST_F(StartupTest, FileSpecificationsReplaceTheIncludeListWithinItsSlots) {
+TEST_F(StartupTest, FileMasksReplaceTheIncludeListWithinItsSlots) {
     IncludeCount = 0;
     SlotCopy(IncludeList[IncludeCount++], "*.CFG");
     std::vector<std::string> words = {"KOLBRIN.EXE", "-S", "10", "*.ans\r\nx",
