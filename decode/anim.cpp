@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "decode/escape.h"
 #include "runtime/conio.h"
 #include "runtime/far.h"
 #include "store/reader.h"
@@ -11,7 +12,6 @@ namespace {
 
 // ANSI colours 0-7 (black, red, green, yellow, blue, magenta, cyan, white) in the text
 // attribute's own colour order.
-constexpr int16_t kColourTable[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int32_t kColumns = 80;
 constexpr int32_t kRows = 25;
 constexpr uint16_t kRowBytes = kColumns * 2;
@@ -77,48 +77,11 @@ static void PutCharacter(uint8_t c) {
     }
 }
 
-static bool IsLetter(uint16_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-static bool IsBlank(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// Reads up to `most` numbers from the parameter text as "%d;%d;..." scanning does; the first
-// number not found ends the reading. Values are held inside 16 bits. Returns the count.
-static int ReadNumbers(const char* text, int most, int32_t* numbers) {
-    int found = 0;
-    while (found < most) {
-        if (found > 0) {
-            if (*text != ';') break;
-            ++text;
-        }
-        while (IsBlank(*text)) ++text;
-        bool negative = false;
-        if (*text == '+' || *text == '-') negative = *text++ == '-';
-        if (*text < '0' || *text > '9') break;
-        int32_t value = 0;
-        for (; *text >= '0' && *text <= '9'; ++text) {
-            if (value <= 32767) value = value * 10 + (*text - '0');
-        }
-        numbers[found++] = std::clamp<int32_t>(negative ? -value : value, -32768, 32767);
-    }
-    return found;
-}
-
-// The count of a cursor move: its first number, 1 when there is none.
-static int32_t MoveCount(const char* text) {
-    int32_t n = 1;
-    ReadNumbers(text, 1, &n);
-    return n;
-}
-
 static void ApplyColour(int32_t v) {
     if (v >= 40 && v <= 47) {
-        Background = kColourTable[v - 40];
+        Background = kEscapeColourTable[v - 40];
     } else if (v >= 30 && v <= 37) {
-        Foreground = kColourTable[v - 30];
+        Foreground = kEscapeColourTable[v - 30];
     } else if (v == 1) {
         Bright = 8;
     } else if (v == 2) {
@@ -129,41 +92,29 @@ static void ApplyColour(int32_t v) {
 }
 
 static void Escape() {
-    if (RD_GetByte() != '[') return;  // ESC and the byte after it are both dropped
     char text[kParameterRoom];
-    int length = 0;
-    uint16_t final = kReaderNoByte;
-    while (!RD_AtEnd) {
-        const uint16_t c = RD_GetByte();
-        if (c > 0xFF) break;
-        // Excess text is dropped; the final letter still acts.
-        if (length < kParameterRoom - 1) text[length++] = char(c);
-        if (IsLetter(c)) {
-            final = c;
-            break;
-        }
-    }
-    text[length] = '\0';
+    const uint16_t final = ESC_ReadSequence(text, kParameterRoom);
+    if (final == 0) return;  // not a sequence, or one the file cut short
 
     switch (final) {
         case 'A':
-            SetRow(int32_t(Row) - MoveCount(text));
+            SetRow(int32_t(Row) - ESC_MoveCount(text));
             break;
         case 'B': {
-            const int32_t row = int32_t(Row) + MoveCount(text);
+            const int32_t row = int32_t(Row) + ESC_MoveCount(text);
             if (row >= kRows) ScrollUp();  // once, however far it went
             SetRow(row >= kRows ? row - 1 : row);
             break;
         }
         case 'C':
-            SetColumn(int32_t(Column) + MoveCount(text));
+            SetColumn(int32_t(Column) + ESC_MoveCount(text));
             break;
         case 'D':
-            SetColumn(int32_t(Column) - MoveCount(text));
+            SetColumn(int32_t(Column) - ESC_MoveCount(text));
             break;
         case 'H': {
             int32_t position[2];
-            if (ReadNumbers(text, 2, position) == 2) {
+            if (ESC_ReadNumbers(text, 2, position) == 2) {
                 SetRow(position[0] - 1);
                 SetColumn(position[1] - 1);
             }
@@ -175,7 +126,7 @@ static void Escape() {
             break;
         case 'm': {
             int32_t numbers[kMaxColourNumbers];
-            const int count = ReadNumbers(text, kMaxColourNumbers, numbers);
+            const int count = ESC_ReadNumbers(text, kMaxColourNumbers, numbers);
             for (int i = 0; i < count; ++i) ApplyColour(numbers[i]);
             break;
         }

@@ -4,19 +4,19 @@
 #include <cstring>
 
 #include "browser/config.h"
+#include "decode/escape.h"
+#include "decode/picture.h"
 #include "startup/debug.h"
 #include "startup/startup.h"
 #include "store/line_store.h"
 #include "store/reader.h"
 #include "textview/input.h"
 #include "textview/textscreen.h"
-#include "textview/viewer.h"
 
 namespace {
 
 // ANSI colours 0-7 (black, red, green, yellow, blue, magenta, cyan, white) in the text
 // attribute's own colour order.
-constexpr int16_t kColourTable[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // The cursor is 16-bit: columns pushed further right stay at the last one, and a store
 // larger than that is used up to this row.
 constexpr int32_t kMaxColumn = 32767;
@@ -83,49 +83,11 @@ static void PutCharacter(uint8_t c) {
     }
 }
 
-static bool IsLetter(uint16_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-static bool IsBlank(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// Reads up to `most` numbers from the parameter text as "%d;%d;..." scanning does: blanks, a
-// sign, digits, then ";" before each further number; the first number not found ends the
-// reading. Values beyond 16 bits are held at the nearest 16-bit value. Returns the count.
-static int ReadNumbers(const char* text, int most, int32_t* numbers) {
-    int found = 0;
-    while (found < most) {
-        if (found > 0) {
-            if (*text != ';') break;
-            ++text;
-        }
-        while (IsBlank(*text)) ++text;
-        bool negative = false;
-        if (*text == '+' || *text == '-') negative = *text++ == '-';
-        if (*text < '0' || *text > '9') break;
-        int32_t value = 0;
-        for (; *text >= '0' && *text <= '9'; ++text) {
-            if (value <= kMaxColumn) value = value * 10 + (*text - '0');
-        }
-        numbers[found++] = std::clamp<int32_t>(negative ? -value : value, -32768, 32767);
-    }
-    return found;
-}
-
-// The count of a cursor move: its first number, 1 when there is none.
-static int32_t MoveCount(const char* text) {
-    int32_t n = 1;
-    ReadNumbers(text, 1, &n);
-    return n;
-}
-
 static void ApplyColour(int32_t v) {
     if (v >= 40 && v <= 47) {
-        Background = kColourTable[v - 40];
+        Background = kEscapeColourTable[v - 40];
     } else if (v >= 30 && v <= 37) {
-        Foreground = kColourTable[v - 30];
+        Foreground = kEscapeColourTable[v - 30];
     } else if (v == 38 || v == 39 || v >= 48) {
         return;
     } else if (v == 1) {
@@ -140,37 +102,26 @@ static void ApplyColour(int32_t v) {
 }
 
 static void Escape() {
-    if (RD_GetByte() != '[') return;  // ESC and the byte after it are both dropped
     char text[kAnsiParameterRoom];
-    int length = 0;
-    uint16_t final = kReaderNoByte;
-    while (!RD_AtEnd) {
-        const uint16_t c = RD_GetByte();
-        if (c > 0xFF) break;
-        final = c;
-        // Excess text is dropped; the final letter still acts.
-        if (length < kAnsiParameterRoom - 1) text[length++] = char(c);
-        if (IsLetter(c)) break;
-    }
-    text[length] = '\0';
-    if (final == kReaderNoByte) return;
+    const uint16_t final = ESC_ReadSequence(text, kAnsiParameterRoom);
+    if (final == 0) return;  // not a sequence, or one the file cut short
 
     switch (final) {
         case 'A':
-            SetRow(int32_t(CursorY) - MoveCount(text));
+            SetRow(int32_t(CursorY) - ESC_MoveCount(text));
             break;
         case 'B':
-            SetRow(int32_t(CursorY) + MoveCount(text));
+            SetRow(int32_t(CursorY) + ESC_MoveCount(text));
             break;
         case 'C':
-            SetColumn(int32_t(CursorX) + MoveCount(text));
+            SetColumn(int32_t(CursorX) + ESC_MoveCount(text));
             break;
         case 'D':
-            SetColumn(int32_t(CursorX) - MoveCount(text));
+            SetColumn(int32_t(CursorX) - ESC_MoveCount(text));
             break;
         case 'H': {
             int32_t position[2] = {1, 1};  // a missing number stays 1
-            ReadNumbers(text, 2, position);
+            ESC_ReadNumbers(text, 2, position);
             SetColumn(position[1] - 1);
             SetRow(position[0] - 1);
             break;
@@ -183,7 +134,7 @@ static void Escape() {
             break;
         case 'm': {
             int32_t numbers[kMaxColourNumbers];
-            const int count = ReadNumbers(text, kMaxColourNumbers, numbers);
+            const int count = ESC_ReadNumbers(text, kMaxColourNumbers, numbers);
             for (int i = 0; i < count; ++i) ApplyColour(numbers[i]);
             break;
         }
@@ -284,76 +235,14 @@ int32_t ANSI_LoadTagged(const char (*names)[kAnsiTagSlot], int16_t count) {
     return PictureLength;
 }
 
-// NAME.EXT becomes NAME.BMP in place (a name without "." gets ".BMP" added), within `room`
-// bytes.
-static void MakeBmpName(char* path, size_t room) {
-    static const char kExtension[] = ".BMP";
-    if (path == nullptr || room == 0) return;
-    const size_t length = strnlen(path, room - 1);
-    const char* dot = static_cast<const char*>(std::memchr(path, '.', length));
-    size_t base = dot != nullptr ? size_t(dot - path) : length;
-    // The name gives way before the extension does.
-    const size_t extension = std::min(sizeof kExtension - 1, room - 1);
-    base = std::min(base, room - 1 - extension);
-    std::memcpy(path + base, kExtension, extension);
-    path[base + extension] = '\0';
-}
-
-// The BMP writer takes the picture here once it is part of the program.
-static int16_t WriteBmp(const char* name, int32_t length) {
-    (void)name;
-    (void)length;
-    return 0;
-}
-
-static int16_t ShowInTextViewer() {
-    VIEW_Setup();
-    return VIEW_TextViewer();
-}
-
-// The one place VideoMode picks the display. The VGA (VGAW, VGA) and SVGA (S480, S600,
-// S768) renderers take their modes here as they become part of the program; until then
-// those modes show the picture in the text viewer too.
-static int16_t Display(int32_t length) {
-    (void)length;  // what the renderers are given
-    switch (VideoMode) {
-        case 0:
-        case 1:
-            return ShowInTextViewer();
-        case 2:
-        case 3:
-            // The VGA renderer, or with VGABugFix the SVGA renderer.
-            return ShowInTextViewer();
-        default:
-            // The SVGA renderer.
-            return ShowInTextViewer();
-    }
-}
-
-// Shows the picture again for as long as the display reports a changed VideoMode.
-static int16_t Present(int32_t length) {
-    int16_t result;
-    do {
-        TXT_FineScroll(0);
-        result = Display(length);
-        TXT_SetTextMode(25);
-    } while (result == kViewModeChanged);
-    return result;
-}
-
 int16_t ANSI_View(char* path, int16_t action, size_t path_room) {
     const int32_t length = ANSI_LoadPicture(path);
     int16_t result;
     if (action == kAnsiActionBmp) {
-        MakeBmpName(path, path_room);
-        if (DebugMode) {
-            DBG_Log("Creating %s...", path ? path : "");
-            Debug_Pause();
-        }
-        WriteBmp(path, length);
+        PIC_MakePicture(path, path_room, length);
         result = 0;
     } else {
-        result = Present(length);
+        result = PIC_Present(length, PictureSource::Ansi);
     }
     IN_FlushKeys();
     return result;
@@ -361,7 +250,7 @@ int16_t ANSI_View(char* path, int16_t action, size_t path_room) {
 
 int16_t ANSI_ViewTagged(const char (*names)[kAnsiTagSlot], int16_t count) {
     if (names == nullptr || count <= 0) return 0;
-    const int16_t result = Present(ANSI_LoadTagged(names, count));
+    const int16_t result = PIC_Present(ANSI_LoadTagged(names, count), PictureSource::Ansi);
     IN_FlushKeys();
     return result;
 }

@@ -5,12 +5,12 @@
 
 #include "browser/config.h"
 #include "browser/sauce.h"
+#include "decode/picture.h"
 #include "startup/debug.h"
 #include "startup/startup.h"
 #include "store/line_store.h"
 #include "store/reader.h"
 #include "textview/textscreen.h"
-#include "textview/viewer.h"
 
 namespace {
 
@@ -74,52 +74,6 @@ int16_t BIN_Load(const char* path) {
     return int16_t(PictureLength);
 }
 
-// NAME.EXT becomes NAME.BMP in place (a name without "." gets ".BMP" added), within `room`
-// bytes.
-static void MakeBmpName(char* path, size_t room) {
-    static const char kExtension[] = ".BMP";
-    if (path == nullptr || room == 0) return;
-    const size_t length = strnlen(path, room - 1);
-    const char* dot = static_cast<const char*>(std::memchr(path, '.', length));
-    size_t base = dot != nullptr ? size_t(dot - path) : length;
-    // The name gives way before the extension does.
-    const size_t extension = std::min(sizeof kExtension - 1, room - 1);
-    base = std::min(base, room - 1 - extension);
-    std::memcpy(path + base, kExtension, extension);
-    path[base + extension] = '\0';
-}
-
-// The BMP writer takes the picture here once it is part of the program; a refused file
-// (a negative length) is to write nothing.
-static int16_t WriteBmp(const char* name, int32_t length) {
-    (void)name;
-    (void)length;
-    return 0;
-}
-
-static int16_t ShowInTextViewer() {
-    VIEW_Setup();
-    return VIEW_TextViewer();
-}
-
-// VideoMode picks the display. The VGA renderer (VGAW, VGA: always it, whatever VGABugFix
-// says) and the SVGA renderer (S480, S600, S768) take their modes here as they become part
-// of the program, and are not to run with a negative length; until then those modes show
-// the picture in the text viewer too.
-static int16_t Display(int32_t length) {
-    (void)length;  // what the renderers are given
-    switch (VideoMode) {
-        case 0:
-        case 1:
-            return ShowInTextViewer();
-        case 2:
-        case 3:
-            return ShowInTextViewer();
-        default:
-            return ShowInTextViewer();
-    }
-}
-
 int16_t BIN_View(char* path, int16_t action, size_t path_room) {
     LS_Clear();
     TXT_FineScroll(0);
@@ -128,21 +82,9 @@ int16_t BIN_View(char* path, int16_t action, size_t path_room) {
     const int32_t length = BIN_Load(path);
 
     if (action == kBinActionBmp) {
-        MakeBmpName(path, path_room);
-        if (DebugMode) {
-            DBG_Log("Creating %s...", path ? path : "");
-            Debug_Pause();
-        }
-        WriteBmp(path, length);
+        PIC_MakePicture(path, path_room, length);
         return 0;
     }
-
     // A changed VideoMode shows the same loaded picture again in the new mode.
-    int16_t result;
-    do {
-        TXT_FineScroll(0);
-        result = Display(length);
-        TXT_SetTextMode(25);
-    } while (result == kViewModeChanged);
-    return result;
+    return PIC_Present(length, PictureSource::Bin);
 }

@@ -1,0 +1,70 @@
+#include "decode/picture.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "browser/config.h"
+#include "startup/debug.h"
+#include "startup/startup.h"
+#include "textview/textscreen.h"
+#include "textview/viewer.h"
+
+namespace {
+
+int16_t ShowInTextViewer() {
+    VIEW_Setup();
+    return VIEW_TextViewer();
+}
+
+// The one place VideoMode picks the display. The VGA renderer (VGAW, VGA; for ANSI with
+// VGABugFix the SVGA renderer) and the SVGA renderer (S480, S600, S768) take their modes here
+// as they become part of the program, and are not to run with a negative length; until then
+// those modes show the picture in the text viewer too.
+int16_t Display(int32_t length, PictureSource source) {
+    (void)length;  // what the renderers are given
+    (void)source;  // decides VGA or SVGA for VGAW and VGA
+    switch (VideoMode) {
+        case 0:
+        case 1:
+            return ShowInTextViewer();
+        case 2:
+        case 3:
+            return ShowInTextViewer();
+        default:
+            return ShowInTextViewer();
+    }
+}
+
+}  // namespace
+
+int16_t PIC_Present(int32_t length, PictureSource source) {
+    int16_t result;
+    do {
+        TXT_FineScroll(0);
+        result = Display(length, source);
+        TXT_SetTextMode(25);
+    } while (result == kViewModeChanged);
+    return result;
+}
+
+void PIC_MakeBmpName(char* path, size_t room) {
+    static const char kExtension[] = ".BMP";
+    if (path == nullptr || room == 0) return;
+    const size_t length = strnlen(path, room - 1);
+    const char* dot = static_cast<const char*>(std::memchr(path, '.', length));
+    size_t base = dot != nullptr ? size_t(dot - path) : length;
+    // The name gives way before the extension does.
+    const size_t extension = std::min(sizeof kExtension - 1, room - 1);
+    base = std::min(base, room - 1 - extension);
+    std::memcpy(path + base, kExtension, extension);
+    path[base + extension] = '\0';
+}
+
+void PIC_MakePicture(char* path, size_t room, int32_t length) {
+    PIC_MakeBmpName(path, room);
+    if (DebugMode) {
+        DBG_Log("Creating %s...", path ? path : "");
+        Debug_Pause();
+    }
+    (void)length;  // the BMP writer takes the picture here
+}
