@@ -43,19 +43,6 @@ void WriteMcb(Memory& mem, uint16_t seg, const Mcb& mcb) {
     mem.SetWord(at + 3, mcb.size);
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
 }  // namespace
 
 Dos::Dos(Machine& machine)
@@ -310,7 +297,7 @@ void Dos::ConsoleWrite(int stream, const uint8_t* bytes, size_t count) {
         if (c == '\n' || c == '\t' || c == '\b') {
             copy += char(c);
         } else {
-            AppendUtf8(copy, Cp437ToUnicode(c));
+            Utf8Append(copy, Cp437ToUnicode(c));
         }
     }
     console_output += copy;

@@ -1,6 +1,6 @@
 #include "runtime/conio.h"
 
-#include "machine/machine.h"
+#include "runtime/io.h"
 
 namespace rt {
 
@@ -8,8 +8,7 @@ namespace {
 pc::Registers Dos(uint8_t function) {
     pc::Registers r;
     r.set_ah(function);
-    pc::Current().Interrupt(0x21, r);
-    return r;
+    return DosCall(r);
 }
 }  // namespace
 

@@ -14,17 +14,12 @@ namespace {
 
 constexpr uint16_t kDtaOffset = 0x7F00;  // a search's DOS transfer area in the run-time data
 
-pc::Registers Dos(pc::Registers r) {
-    pc::Current().Interrupt(0x21, r);
-    return r;
-}
-
 void SetSearchArea() {
     pc::Registers r;
     r.set_ah(0x1A);
     r.ds = TransferArea().segment;
     r.dx = kDtaOffset;
-    Dos(r);
+    DosCall(r);
 }
 
 void CopyOut(ffblk* block) {
@@ -52,13 +47,7 @@ void Slot(char* slot, size_t size, const std::string& value) {
 int findfirst(const char* pattern, ffblk* block, int attributes) {
     if (pattern == nullptr || block == nullptr) return DosFailure(pc::doserr::kFileNotFound);
     SetSearchArea();
-    PutName(pattern);
-    pc::Registers r;
-    r.set_ah(0x4E);
-    r.cx = uint16_t(attributes);
-    r.ds = TransferArea().segment;
-    r.dx = 0;
-    r = Dos(r);
+    pc::Registers r = DosNameCall(0x4E00, pattern, uint16_t(attributes));
     CopyOut(block);
     if (r.carry()) return DosFailure(r.ax);
     return 0;
@@ -72,7 +61,7 @@ int findnext(ffblk* block) {
     for (int i = 0; i < 21; ++i) m.mem[dta + uint32_t(i)] = uint8_t(block->ff_reserved[i]);
     pc::Registers r;
     r.set_ah(0x4F);
-    r = Dos(r);
+    r = DosCall(r);
     if (r.carry()) return DosFailure(r.ax);
     CopyOut(block);
     return 0;
@@ -81,14 +70,14 @@ int findnext(ffblk* block) {
 int getdisk() {
     pc::Registers r;
     r.set_ah(0x19);
-    return Dos(r).al();
+    return DosCall(r).al();
 }
 
 int setdisk(int drive) {
     pc::Registers r;
     r.set_ah(0x0E);
     r.set_dl(uint8_t(drive));
-    return Dos(r).al();
+    return DosCall(r).al();
 }
 
 int getcurdir(int drive, char* directory) {
@@ -98,7 +87,7 @@ int getcurdir(int drive, char* directory) {
     r.set_dl(uint8_t(drive));
     r.ds = TransferArea().segment;
     r.si = 0x200;
-    r = Dos(r);
+    r = DosCall(r);
     if (r.carry()) {
         directory[0] = '\0';
         return DosFailure(r.ax);
@@ -129,12 +118,7 @@ char* getcwd(char* buffer, int size) {
 namespace {
 int PathCall(uint8_t function, const char* path) {
     if (path == nullptr) return DosFailure(pc::doserr::kPathNotFound);
-    PutName(path);
-    pc::Registers r;
-    r.set_ah(function);
-    r.ds = TransferArea().segment;
-    r.dx = 0;
-    r = Dos(r);
+    pc::Registers r = DosNameCall(uint16_t(function << 8), path);
     return r.carry() ? DosFailure(r.ax) : 0;
 }
 }  // namespace

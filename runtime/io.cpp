@@ -19,11 +19,6 @@ namespace {
 std::array<bool, 20> g_text_mode{};
 std::array<bool, 20> g_at_ctrl_z{};
 
-pc::Registers Dos(pc::Registers r) {
-    pc::Current().Interrupt(0x21, r);
-    return r;
-}
-
 }  // namespace
 
 Transfer TransferArea() {
@@ -38,6 +33,21 @@ uint16_t PutName(const char* name, uint16_t at) {
     for (size_t i = 0; i < n; ++i) m.mem[pc::Linear(seg, uint16_t(at + i))] = uint8_t(name[i]);
     m.mem[pc::Linear(seg, uint16_t(at + n))] = 0;
     return at;
+}
+
+pc::Registers DosCall(pc::Registers regs) {
+    pc::Current().Interrupt(0x21, regs);
+    return regs;
+}
+
+pc::Registers DosNameCall(uint16_t ax, const char* name, uint16_t cx) {
+    PutName(name);
+    pc::Registers r;
+    r.ax = ax;
+    r.cx = cx;
+    r.ds = TransferArea().segment;
+    r.dx = 0;
+    return DosCall(r);
 }
 
 int DosFailure(uint16_t dos_error) {
@@ -79,20 +89,10 @@ int DosFailure(uint16_t dos_error) {
 
 int open(const char* path, int flags) {
     if (path == nullptr) return DosFailure(pc::doserr::kFileNotFound);
-    uint16_t seg = TransferArea().segment;
-    PutName(path);
-    pc::Registers r;
-    uint8_t access = (flags & kOpenReadWrite) ? 2 : (flags & kOpenWrite) ? 1 : 0;
-    r.ax = uint16_t(0x3D00 | access);
-    r.ds = seg;
-    r.dx = 0;
-    r = Dos(r);
+    const uint8_t access = (flags & kOpenReadWrite) ? 2 : (flags & kOpenWrite) ? 1 : 0;
+    pc::Registers r = DosNameCall(uint16_t(0x3D00 | access), path);
     if (r.carry() && (flags & kOpenCreate) && r.ax == pc::doserr::kFileNotFound) {
-        r = {};
-        r.set_ah(0x3C);
-        r.ds = seg;
-        r.dx = 0;
-        r = Dos(r);
+        r = DosNameCall(0x3C00, path);
     } else if (!r.carry() && (flags & kOpenCreate) && (flags & kOpenExclusive)) {
         close(r.ax);
         return DosFailure(pc::doserr::kFileExists);
@@ -102,7 +102,7 @@ int open(const char* path, int flags) {
         cut.set_ah(0x40);
         cut.bx = uint16_t(h);
         cut.cx = 0;
-        Dos(cut);
+        DosCall(cut);
     }
     if (r.carry()) return DosFailure(r.ax);
     int h = r.ax;
@@ -116,14 +116,7 @@ int open(const char* path, int flags) {
 
 int creat(const char* path, unsigned attributes) {
     if (path == nullptr) return DosFailure(pc::doserr::kPathNotFound);
-    uint16_t seg = TransferArea().segment;
-    PutName(path);
-    pc::Registers r;
-    r.set_ah(0x3C);
-    r.cx = uint16_t(attributes);
-    r.ds = seg;
-    r.dx = 0;
-    r = Dos(r);
+    pc::Registers r = DosNameCall(0x3C00, path, uint16_t(attributes));
     if (r.carry()) return DosFailure(r.ax);
     if (r.ax < g_text_mode.size()) {
         g_text_mode[r.ax] = false;
@@ -136,7 +129,7 @@ int close(int handle) {
     pc::Registers r;
     r.set_ah(0x3E);
     r.bx = uint16_t(handle);
-    r = Dos(r);
+    r = DosCall(r);
     if (r.carry()) return DosFailure(r.ax);
     return 0;
 }
@@ -154,7 +147,7 @@ int ReadRaw(int handle, uint8_t* out, unsigned count) {
         r.cx = chunk;
         r.ds = seg;
         r.dx = 0;
-        r = Dos(r);
+        r = DosCall(r);
         if (r.carry()) return DosFailure(r.ax);
         std::memcpy(out + done, m.mem.data() + pc::Linear(seg, 0), r.ax);
         done += r.ax;
@@ -208,7 +201,7 @@ int write(int handle, const void* buffer, unsigned count) {
         r.cx = chunk;
         r.ds = seg;
         r.dx = 0;
-        r = Dos(r);
+        r = DosCall(r);
         if (r.carry()) return DosFailure(r.ax);
         done += r.ax;
         if (r.ax < chunk) break;  // the disk is full
@@ -222,7 +215,7 @@ long lseek(int handle, long offset, int origin) {
     r.bx = uint16_t(handle);
     r.cx = uint16_t(uint32_t(offset) >> 16);
     r.dx = uint16_t(offset);
-    r = Dos(r);
+    r = DosCall(r);
     if (r.carry()) return DosFailure(r.ax);
     if (handle >= 0 && handle < int(g_at_ctrl_z.size())) g_at_ctrl_z[size_t(handle)] = false;
     return long((uint32_t(r.dx) << 16) | r.ax);
@@ -249,12 +242,7 @@ int eof(int handle) {
 
 int unlink(const char* path) {
     if (path == nullptr) return DosFailure(pc::doserr::kFileNotFound);
-    PutName(path);
-    pc::Registers r;
-    r.set_ah(0x41);
-    r.ds = TransferArea().segment;
-    r.dx = 0;
-    r = Dos(r);
+    pc::Registers r = DosNameCall(0x4100, path);
     return r.carry() ? DosFailure(r.ax) : 0;
 }
 
@@ -267,7 +255,7 @@ int rename(const char* from, const char* to) {
     r.ds = r.es = TransferArea().segment;
     r.dx = 0;
     r.di = 0x100;
-    r = Dos(r);
+    r = DosCall(r);
     return r.carry() ? DosFailure(r.ax) : 0;
 }
 
@@ -281,13 +269,7 @@ int setmode(int handle, int mode) {
 
 int chmod_dos(const char* path, bool set, int attributes) {
     if (path == nullptr) return DosFailure(pc::doserr::kFileNotFound);
-    PutName(path);
-    pc::Registers r;
-    r.ax = set ? 0x4301 : 0x4300;
-    r.cx = uint16_t(attributes);
-    r.ds = TransferArea().segment;
-    r.dx = 0;
-    r = Dos(r);
+    pc::Registers r = DosNameCall(set ? 0x4301 : 0x4300, path, uint16_t(attributes));
     return r.carry() ? DosFailure(r.ax) : r.cx;
 }
 

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "machine/registers.h"
+
 namespace rt {
 
 constexpr int kOpenRead = 0x0001, kOpenWrite = 0x0002, kOpenReadWrite = 0x0004,
@@ -41,6 +43,10 @@ struct Transfer {
 Transfer TransferArea();
 // Copies a name into the transfer area (at offset 0) and returns its offset there.
 uint16_t PutName(const char* name, uint16_t at = 0);
+// Calls DOS (int 21h) with these registers and gives them back.
+pc::Registers DosCall(pc::Registers regs);
+// A DOS function on a name: AX and CX as given, the name at DS:DX in the transfer area.
+pc::Registers DosNameCall(uint16_t ax, const char* name, uint16_t cx = 0);
 // Records a DOS error as errno_code/doserrno and returns -1.
 int DosFailure(uint16_t dos_error);
 
