@@ -2,16 +2,8 @@
 # Kolbrin's browser, headless: moving through the list, letter jumps, opening pictures with
 # next and previous, tags side by side, deleting, a new mask, the mouse, quitting, and the
 # single-file mode.
-set -u
-build=$(cd "$1" && pwd) || exit 1
-[ -x "$build/kolbrin" ] || { echo "FAIL: no $build/kolbrin"; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/common.bash"
+scenario_start kolbrin "$1" "$2"
 
 # The program lives in its own directory, as installed; the art in others.
 mkdir -p "$work/bin" "$work/art/sub" "$work/nav" "$work/five"

@@ -2,17 +2,8 @@
 # Kolbrin's start-up, headless: the start-up lines, the usage text and its status, -F, the
 # processor refusal, a changed program file, too little memory, the detections, and the
 # ordinary end with the shut-down sequence.
-set -u
-build=$(cd "$1" && pwd) || exit 1
-scenarios=$(cd "$2" && pwd) || exit 1
-[ -x "$build/kolbrin" ] || { echo "FAIL: no $build/kolbrin"; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/common.bash"
+scenario_start kolbrin "$1" "$2"
 
 # The program and its configuration live in their own directory, as installed.
 mkdir -p "$work/bin" "$work/art"
