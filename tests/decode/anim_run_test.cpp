@@ -14,6 +14,7 @@
 #include "startup/debug.h"
 #include "store/memory.h"
 #include "store/reader.h"
+#include "tests/host/headless_run.h"
 #include "tests/host/scratch_dir.h"
 
 namespace {
@@ -62,15 +63,7 @@ class AnimRun : public testing::Test {
                                           "--mount=D:" + dir_.root().string(),
                                           "--report",
                                           "--snapshot=" + (dir_ / "shot0.png")};
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        const int status = host::Run(int(words.size()), argv.data(), {"ANIM.EXE", AnimProgram});
-        testing::internal::GetCapturedStdout();
-        err_ = testing::internal::GetCapturedStderr();
-        return status;
+        return RunHeadless(words, {"ANIM.EXE", AnimProgram}, &err_);
     }
     // The frame the program ended on, from the run's report.
     int EndFrame() const {

@@ -1,7 +1,6 @@
 // A BIN file opened as the browser opens it, through the headless host: the viewer's first
 // screen holds the file's cells with their colours.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstring>
 #include <fstream>
@@ -18,6 +17,8 @@
 #include "startup/startup.h"
 #include "store/memory.h"
 #include "store/reader.h"
+#include "tests/host/headless_run.h"
+#include "tests/host/png_reader.h"
 #include "tests/host/scratch_dir.h"
 #include "textview/viewer.h"
 
@@ -90,15 +91,7 @@ class BinRun : public testing::Test {
         std::ofstream(script) << script_text;
         std::vector<std::string> words = {"bin", "--display=headless", "--script=" + script,
                                           "--mount=D:" + dir_.root().string()};
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        const int status = host::Run(int(words.size()), argv.data(), {"KOLBRIN.EXE", BinProgram});
-        testing::internal::GetCapturedStdout();
-        err_ = testing::internal::GetCapturedStderr();
-        return status;
+        return RunHeadless(words, {"KOLBRIN.EXE", BinProgram}, &err_);
     }
     std::string Shot(int n = 1) const { return dir_ / ("shot" + std::to_string(n) + ".png"); }
     // The attribute rows of a snapshot's dump (after the empty line).
@@ -114,21 +107,6 @@ class BinRun : public testing::Test {
             }
         }
         return rows;
-    }
-    static pc::Frame ReadPng(const std::string& path) {
-        pc::Frame frame;
-        png_image image;
-        std::memset(&image, 0, sizeof image);
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, path.c_str())) return frame;
-        image.format = PNG_FORMAT_RGB;
-        std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return frame;
-        frame.Resize(int(image.width), int(image.height));
-        for (size_t i = 0; i < frame.pixels.size(); ++i) {
-            frame.pixels[i] = uint32_t(rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2]);
-        }
-        return frame;
     }
 
     // The first `rows` rows of a snapshot hold the picture's attributes.

@@ -15,6 +15,7 @@
 #include "store/memory.h"
 #include "store/reader.h"
 #include "tests/decode/zmr_fixture.h"
+#include "tests/host/headless_run.h"
 #include "tests/host/scratch_dir.h"
 #include "textview/viewer.h"
 
@@ -53,15 +54,7 @@ class ZmrRun : public testing::Test {
         std::ofstream(script) << script_text;
         std::vector<std::string> words = {"zmr", "--display=headless", "--script=" + script,
                                           "--mount=D:" + dir_.root().string()};
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        int status = host::Run(int(words.size()), argv.data(), {"ZMR.EXE", ZmrProgram});
-        testing::internal::GetCapturedStdout();
-        err_ = testing::internal::GetCapturedStderr();
-        return status;
+        return RunHeadless(words, {"ZMR.EXE", ZmrProgram}, &err_);
     }
     std::vector<std::string> Dump(const std::string& name) const {
         std::ifstream in(dir_ / (name + ".txt"));

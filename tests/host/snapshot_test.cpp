@@ -1,7 +1,6 @@
 #include "host/snapshot.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstring>
 #include <filesystem>
@@ -10,6 +9,7 @@
 
 #include "machine/machine.h"
 #include "machine/vga.h"
+#include "tests/host/png_reader.h"
 #include "tests/host/scratch_dir.h"
 
 namespace host {
@@ -48,22 +48,6 @@ TEST(TextDump, SitsBesideTheSnapshot) {
 
 class SnapshotFiles : public testing::Test {
   protected:
-    // Reads a PNG back as 0x00RRGGBB pixels.
-    static pc::Frame ReadPng(const std::string& path) {
-        png_image image;
-        std::memset(&image, 0, sizeof image);
-        image.version = PNG_IMAGE_VERSION;
-        pc::Frame frame;
-        if (!png_image_begin_read_from_file(&image, path.c_str())) return frame;
-        image.format = PNG_FORMAT_RGB;
-        std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return frame;
-        frame.Resize(int(image.width), int(image.height));
-        for (size_t i = 0; i < frame.pixels.size(); ++i) {
-            frame.pixels[i] = uint32_t(rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2]);
-        }
-        return frame;
-    }
     static std::string ReadText(const std::filesystem::path& path) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream contents;

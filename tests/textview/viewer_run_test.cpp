@@ -2,7 +2,6 @@
 // viewer and keeps its result; scripts hold keys and take snapshots, and the positions are
 // read back from the status bar's numbers and the screen dumps.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstring>
 #include <fstream>
@@ -18,6 +17,8 @@
 #include "startup/startup.h"
 #include "store/memory.h"
 #include "store/reader.h"
+#include "tests/host/headless_run.h"
+#include "tests/host/png_reader.h"
 #include "tests/host/scratch_dir.h"
 #include "tests/textview/viewer_picture.h"
 #include "textview/textscreen.h"
@@ -95,15 +96,7 @@ class ViewerRun : public testing::Test {
         std::ofstream(script) << text;
         std::vector<std::string> words = {"viewer", "--display=headless", "--script=" + script,
                                           "--report"};
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        int status = host::Run(int(words.size()), argv.data(), {"VIEWER.EXE", ViewerProgram});
-        testing::internal::GetCapturedStdout();
-        err_ = testing::internal::GetCapturedStderr();
-        return status;
+        return RunHeadless(words, {"VIEWER.EXE", ViewerProgram}, &err_);
     }
 
     // The dump of snapshot n: its character rows, then its attribute rows.
@@ -188,21 +181,6 @@ class ViewerScript : public ViewerRun {
         }
         EXPECT_FALSE(dump.chars.empty()) << "no dump for snapshot " << n << "\n" << err_;
         return dump;
-    }
-    static pc::Frame ReadPng(const std::string& path) {
-        pc::Frame frame;
-        png_image image;
-        std::memset(&image, 0, sizeof image);
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&image, path.c_str())) return frame;
-        image.format = PNG_FORMAT_RGB;
-        std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-        if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return frame;
-        frame.Resize(int(image.width), int(image.height));
-        for (size_t i = 0; i < frame.pixels.size(); ++i) {
-            frame.pixels[i] = uint32_t(rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2]);
-        }
-        return frame;
     }
     // The colour in the middle of a 9 x 16 cell of the 25-line screen at rest.
     uint32_t CellColour(int n, int column, int row) const {
