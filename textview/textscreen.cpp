@@ -24,17 +24,18 @@ void Sequencer(uint8_t index, uint8_t value) {
     rt::outportb(0x3C5, value);
 }
 
-void Crtc(uint8_t index, uint8_t value) {
+
+}  // namespace
+
+void TXT_WriteCrtc(uint8_t index, uint8_t value) {
     rt::outportb(0x3D4, index);
     rt::outportb(0x3D5, value);
 }
 
-uint8_t CrtcRead(uint8_t index) {
+uint8_t TXT_ReadCrtc(uint8_t index) {
     rt::outportb(0x3D4, index);
     return rt::inportb(0x3D5);
 }
-
-}  // namespace
 
 void TXT_SetTextMode(int16_t lines) {
     Bios(0x0003);
@@ -50,7 +51,7 @@ void TXT_Timing8Dot() {
     Sequencer(1, 0x03);
     rt::outportb(0x3C2, 0x63);
     Sequencer(0, 0x03);
-    Crtc(9, 0x4F);
+    TXT_WriteCrtc(9, 0x4F);
 }
 
 void TXT_LoadFont(const uint8_t* glyphs) {
@@ -78,15 +79,15 @@ void TXT_SetPalette16(const uint8_t* table) {
 
 void TXT_FineScroll(int16_t n) {
     rt::disable();
-    Crtc(8, SmoothScroll ? uint8_t(n & 0x1F) : 0);
+    TXT_WriteCrtc(8, SmoothScroll ? uint8_t(n & 0x1F) : 0);
     rt::enable();
 }
 
 void TXT_SplitLine(int16_t n) {
-    Crtc(0x18, uint8_t(n & 0xFF));
-    uint8_t overflow = CrtcRead(7);
-    Crtc(7, (n & 0x100) ? uint8_t(overflow | 0x10) : uint8_t(overflow & ~0x10));
-    Crtc(9, uint8_t(CrtcRead(9) & ~0x40));
+    TXT_WriteCrtc(0x18, uint8_t(n & 0xFF));
+    uint8_t overflow = TXT_ReadCrtc(7);
+    TXT_WriteCrtc(7, (n & 0x100) ? uint8_t(overflow | 0x10) : uint8_t(overflow & ~0x10));
+    TXT_WriteCrtc(9, uint8_t(TXT_ReadCrtc(9) & ~0x40));
 }
 
 void TXT_PanPixels(int16_t n) {

@@ -25,5 +25,9 @@ inline void TXT_CursorNormal() {
 // Places the text cursor (0-based column and row).
 void TXT_PlaceCursor(int16_t column, int16_t row);
 
+// One CRT controller register, through its index (3D4h) and data (3D5h) ports.
+void TXT_WriteCrtc(uint8_t index, uint8_t value);
+uint8_t TXT_ReadCrtc(uint8_t index);
+
 // The attribute-to-DAC map of the colour text mode.
 extern const uint8_t kTextDacMap[16];

@@ -90,16 +90,6 @@ bool Held(uint8_t a, uint8_t b) {
     return Held(a) || Held(b);
 }
 
-void Crtc(uint8_t index, uint8_t value) {
-    rt::outportb(0x3D4, index);
-    rt::outportb(0x3D5, value);
-}
-
-uint8_t CrtcRead(uint8_t index) {
-    rt::outportb(0x3D4, index);
-    return rt::inportb(0x3D5);
-}
-
 void WriteText(uint16_t offset, const void* bytes, size_t count) {
     rt::far_from_native(rt::MK_FP(kTextSegment, offset), bytes, count);
 }
@@ -418,9 +408,9 @@ void VIEW_Setup() {
     VIEW_Draw(0, 0);
     WriteText(0, StatusBarImage.data(), StatusBarImage.size());
     // The display starts after the status bar; rows are 82 cells (41 words) apart.
-    Crtc(0x0C, 0x00);
-    Crtc(0x0D, 0xF4);
-    Crtc(0x13, 0x29);
+    TXT_WriteCrtc(0x0C, 0x00);
+    TXT_WriteCrtc(0x0D, 0xF4);
+    TXT_WriteCrtc(0x13, 0x29);
     TXT_SetBrightBackground(OruColor);
     if (StatusBar == 1 && VideoMode != 1) {
         for (int16_t line = kNoSplit; line >= mode.split; line = int16_t(line - kSlideStep)) {
@@ -442,7 +432,7 @@ int16_t VIEW_TextViewer() {
     }
     ForgetShownRows();
     // 8-line rows in 50-line mode, so no scan doubling.
-    if (VideoMode == 1) Crtc(0x09, uint8_t(CrtcRead(0x09) & ~0x80));
+    if (VideoMode == 1) TXT_WriteCrtc(0x09, uint8_t(TXT_ReadCrtc(0x09) & ~0x80));
     const int64_t max = (int64_t(PictureLength) - mode.lines_below_top) * int64_t(mode.scan_lines);
     MaxPos = int32_t(std::clamp<int64_t>(max, 0, INT32_MAX / 2));
     if (!fixed) BlankIndicators();
