@@ -2,7 +2,6 @@
 
 #include "browser/screen.h"
 #include "extras/saver.h"
-#include "machine/machine.h"
 #include "runtime/bios.h"
 #include "runtime/conio.h"
 #include "runtime/dos.h"
@@ -26,10 +25,11 @@ rt::REGS MouseCall(uint16_t function, uint16_t cx = 0, uint16_t dx = 0) {
 bool g_extended = false;
 rt::InterruptVector g_previous_keyboard;
 bool g_state_map_installed = false;
-uint64_t g_state_map_machine = 0;  // the machine it was installed on: a new run starts clean
+uint32_t g_state_map_vector = 0;  // where vector 9 pointed once the handler was in
 
+// Installed while vector 9 still leads to the handler: a new run starts with the BIOS's.
 bool StateMapInstalled() {
-    return g_state_map_installed && g_state_map_machine == pc::Current().serial();
+    return g_state_map_installed && rt::getvect(9).address == g_state_map_vector;
 }
 
 void KeyStateHandler() {
@@ -120,7 +120,7 @@ void KEY_InstallStateMap() {
     KeysHeld = 0;
     rt::setvect(9, KeyStateHandler);
     g_state_map_installed = true;
-    g_state_map_machine = pc::Current().serial();
+    g_state_map_vector = rt::getvect(9).address;
     rt::enable();
 }
 
