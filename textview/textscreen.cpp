@@ -24,7 +24,6 @@ void Sequencer(uint8_t index, uint8_t value) {
     rt::outportb(0x3C5, value);
 }
 
-
 }  // namespace
 
 void TXT_WriteCrtc(uint8_t index, uint8_t value) {
