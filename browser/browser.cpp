@@ -12,6 +12,7 @@
 #include "decode/ansi.h"
 #include "decode/bin.h"
 #include "decode/zmr.h"
+#include "extras/info.h"
 #include "extras/saver.h"
 #include "runtime/bios.h"
 #include "runtime/conio.h"
@@ -261,6 +262,11 @@ void Saver() {
     DIR_RedrawAll();
 }
 
+void Information() {
+    INFO_Screen();
+    DIR_DrawScreen();
+}
+
 void MouseDispatch() {
     const int x = MouseColumn, y = MouseRow;
     if (x >= kBarLeftColumn && x <= kBarRightColumn && y >= kBarTopRow && y <= kBarBottomRow) {
@@ -285,6 +291,9 @@ void MouseDispatch() {
             case 9:
                 if (x == kBarPlusColumn) StepVideoMode(+1);
                 if (x == kBarMinusColumn) StepVideoMode(-1);
+                break;
+            case 10:
+                Information();
                 break;
             case 11:
                 DIR_WriteDescriptions();
@@ -397,6 +406,9 @@ int16_t DIR_Dispatch(uint16_t code) {
         case kAltS:
             Saver();
             break;
+        case kAltI:
+            Information();
+            break;
         case kAltB:
             WriteBmp();
             break;
@@ -411,7 +423,6 @@ int16_t DIR_Dispatch(uint16_t code) {
             break;
         case kF1:
         case kAltH:
-        case kAltI:
         case kAltC:
             break;  // help, credits, information and the shell arrive with their screens
         default:
