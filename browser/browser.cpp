@@ -181,6 +181,15 @@ void DeleteHighlighted() {
     DIR_DrawScreen();
 }
 
+// Alt-D and the MkDesc label: a description file that could not be written is reported.
+void WriteDescriptions() {
+    if (DIR_WriteDescriptions() == 0) return;
+    MOUSE_Hide();
+    DIR_DrawBox(DescriptionsFailedBoxImage);
+    IN_WaitInput();
+    DIR_DrawScreen();
+}
+
 void NewMask() {
     DIR_DrawPrompt();
     TXT_CursorNormal();
@@ -287,7 +296,7 @@ void MouseDispatch() {
                 if (x == kBarMinusColumn) StepVideoMode(-1);
                 break;
             case 11:
-                DIR_WriteDescriptions();
+                WriteDescriptions();
                 break;
             case 12:
                 Saver();
@@ -392,7 +401,7 @@ int16_t DIR_Dispatch(uint16_t code) {
             DeleteHighlighted();
             break;
         case kAltD:
-            DIR_WriteDescriptions();
+            WriteDescriptions();
             break;
         case kAltS:
             Saver();
