@@ -245,6 +245,7 @@ void Machine::DeliverInterrupts() {
 void Machine::WaitUntil(int64_t deadline_ns) {
     for (;;) {
         Service();
+        TakeRequestedBreak();
         int64_t now = Now();
         if (now >= deadline_ns) return;
         int64_t target = deadline_ns < next_frame_ns_ ? deadline_ns : next_frame_ns_;
@@ -258,6 +259,7 @@ void Machine::WaitUntil(int64_t deadline_ns) {
 
 void Machine::IdleFrame() {
     Service();
+    TakeRequestedBreak();
     if (real_time_) {
         host_->SleepUntil(*this, next_frame_ns_);
     } else {
@@ -268,6 +270,7 @@ void Machine::IdleFrame() {
 
 bool Machine::Poll() {
     Service();
+    TakeRequestedBreak();
     return ++poll_streak_ >= kPollsBeforeWaiting;
 }
 
@@ -335,6 +338,17 @@ void Machine::CtrlBreak() {
     mem[bda::kBreakFlag] |= 0x80;
     Registers regs;
     Interrupt(0x1B, regs);
+}
+
+void Machine::RequestEnd() {
+    end_requested_ = true;
+    CtrlBreak();
+}
+
+void Machine::TakeRequestedBreak() {
+    // Only between services: the program's break handler runs as from a DOS call.
+    if (!end_requested_ || in_service_) return;
+    dos_->CheckBreak();
 }
 
 }  // namespace pc
