@@ -182,6 +182,15 @@ void DeleteHighlighted() {
     DIR_DrawScreen();
 }
 
+// Alt-D and the MkDesc label: a description file that could not be written is reported.
+void WriteDescriptions() {
+    if (DIR_WriteDescriptions() == 0) return;
+    MOUSE_Hide();
+    DIR_DrawBox(DescriptionsFailedBoxImage);
+    IN_WaitInput();
+    DIR_DrawScreen();
+}
+
 void NewMask() {
     DIR_DrawPrompt();
     TXT_CursorNormal();
@@ -296,7 +305,7 @@ void MouseDispatch() {
                 Information();
                 break;
             case 11:
-                DIR_WriteDescriptions();
+                WriteDescriptions();
                 break;
             case 12:
                 Saver();
@@ -401,7 +410,7 @@ int16_t DIR_Dispatch(uint16_t code) {
             DeleteHighlighted();
             break;
         case kAltD:
-            DIR_WriteDescriptions();
+            WriteDescriptions();
             break;
         case kAltS:
             Saver();
