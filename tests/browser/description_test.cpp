@@ -17,6 +17,7 @@
 #include "runtime/stdlib.h"
 #include "startup/debug.h"
 #include "tests/host/scratch_dir.h"
+#include "tests/test_names.h"
 
 namespace fs = std::filesystem;
 
@@ -138,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Fields longer than the entry's are cut to it.
         LineCase{"readme.txt,BIN,0123456789012345678901234567890123456789,"
                  "abcdefghijklmnopqrstuvwxyz",
-                 FT_BIN, "0123456789012345678901234567890123456", "abcdefghijklmnopqrst"}));
+                 FT_BIN, "0123456789012345678901234567890123456", "abcdefghijklmnopqrst"}),
+    [](const auto& info) { return testnames::Identifier(info.param.line); });
 
 class IgnoredLineTest : public DescriptionTest,
                         public ::testing::WithParamInterface<const char*> {};
@@ -157,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, IgnoredLineTest,
                                            "", "readme.txt", "readme.txt ANSI Notes Me",
                                            "readme.tx,ANSI,Notes,Me",
                                            "readme.txt.bak,ANSI,Notes,Me",
-                                           "unlisted.ans,ANSI,Notes,Me"));
+                                           "unlisted.ans,ANSI,Notes,Me"),
+                         [](const auto& info) { return testnames::Identifier(info.param); });
 
 TEST_F(DescriptionTest, OverlongLineIsCutAndItsRestIsNoLine) {
     FileEntry& first = Add("first.ans", FT_GIF);
