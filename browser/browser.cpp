@@ -12,6 +12,7 @@
 #include "decode/ansi.h"
 #include "decode/bin.h"
 #include "decode/zmr.h"
+#include "extras/info.h"
 #include "extras/saver.h"
 #include "runtime/bios.h"
 #include "runtime/conio.h"
@@ -181,6 +182,15 @@ void DeleteHighlighted() {
     DIR_DrawScreen();
 }
 
+// Alt-D and the MkDesc label: a description file that could not be written is reported.
+void WriteDescriptions() {
+    if (DIR_WriteDescriptions() == 0) return;
+    MOUSE_Hide();
+    DIR_DrawBox(DescriptionsFailedBoxImage);
+    IN_WaitInput();
+    DIR_DrawScreen();
+}
+
 void NewMask() {
     DIR_DrawPrompt();
     TXT_CursorNormal();
@@ -261,6 +271,11 @@ void Saver() {
     DIR_RedrawAll();
 }
 
+void Information() {
+    INFO_Screen();
+    DIR_DrawScreen();
+}
+
 void MouseDispatch() {
     const int x = MouseColumn, y = MouseRow;
     if (x >= kBarLeftColumn && x <= kBarRightColumn && y >= kBarTopRow && y <= kBarBottomRow) {
@@ -286,8 +301,11 @@ void MouseDispatch() {
                 if (x == kBarPlusColumn) StepVideoMode(+1);
                 if (x == kBarMinusColumn) StepVideoMode(-1);
                 break;
+            case 10:
+                Information();
+                break;
             case 11:
-                DIR_WriteDescriptions();
+                WriteDescriptions();
                 break;
             case 12:
                 Saver();
@@ -392,10 +410,13 @@ int16_t DIR_Dispatch(uint16_t code) {
             DeleteHighlighted();
             break;
         case kAltD:
-            DIR_WriteDescriptions();
+            WriteDescriptions();
             break;
         case kAltS:
             Saver();
+            break;
+        case kAltI:
+            Information();
             break;
         case kAltB:
             WriteBmp();
@@ -411,7 +432,6 @@ int16_t DIR_Dispatch(uint16_t code) {
             break;
         case kF1:
         case kAltH:
-        case kAltI:
         case kAltC:
             break;  // help, credits, information and the shell arrive with their screens
         default:
