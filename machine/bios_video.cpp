@@ -231,6 +231,7 @@ void VideoBios::PowerOn() {
     std::copy(kRomFont8x14.begin(), kRomFont8x14.end(), &mem_[Linear(kRomSegment, kFont8x14At)]);
     std::copy(kRomFont8x16.begin(), kRomFont8x16.end(), &mem_[Linear(kRomSegment, kFont8x16At)]);
     mem_[Linear(kRomSegment, kNineDotFixupsAt)] = 0;
+    VesaPowerOn(mem_);
     // Static functionality: modes 2, 3, 10h, 12h, 13h; 200/350/400 scan lines; 8 blocks.
     static constexpr uint8_t kFunctionality[16] = {0x0C, 0x00, 0x0D, 0, 0, 0, 0, 0x07,
                                                    0x08, 0x02, 0,    0, 0, 0, 0, 0};
@@ -276,6 +277,7 @@ void VideoBios::ProgramRegisters(const ModeTable& t) {
 void VideoBios::SetMode(uint8_t mode, bool clear) {
     const ModeTable* t = FindMode(mode);
     if (t == nullptr) return;  // a mode this card does not have: nothing changes
+    vga_.svga.Off();
     ProgramRegisters(*t);
     vga_.bios_mode = mode;
     if (t->kind == Kind::kText) {
@@ -891,6 +893,9 @@ void VideoBios::Dispatch(Registers& r) {
             return;
         case 0x1B:
             if (r.bx == 0) StateInfo(r);
+            return;
+        case 0x4F:
+            VesaBios(vga_, m_, r);
             return;
         default:  // not a service of this BIOS: registers come back unchanged
             return;
