@@ -22,7 +22,8 @@ namespace {
 Machine* g_current = nullptr;
 uint64_t g_machines_built = 0;
 
-constexpr uint16_t kRomSegment = 0xF000;
+// The system BIOS segment: the native handlers' stubs (each an IRET) live there.
+constexpr uint16_t kSystemBiosSegment = 0xF000;
 constexpr uint16_t kFirstStubOffset = 0x1000;
 constexpr uint8_t kIret = 0xCF;
 constexpr int64_t kNsPerSecond = 1'000'000'000;
@@ -165,7 +166,7 @@ void Machine::SetVector(uint8_t vector, uint32_t far_address) {
 
 uint32_t Machine::InstallNative(NativeHandler handler) {
     if (next_stub_offset_ == 0) next_stub_offset_ = kFirstStubOffset;
-    uint32_t address = (uint32_t(kRomSegment) << 16) | next_stub_offset_;
+    uint32_t address = (uint32_t(kSystemBiosSegment) << 16) | next_stub_offset_;
     next_stub_offset_ = uint16_t(next_stub_offset_ + 16);
     BindNative(address, std::move(handler));
     return address;
@@ -244,6 +245,7 @@ void Machine::DeliverInterrupts() {
 void Machine::WaitUntil(int64_t deadline_ns) {
     for (;;) {
         Service();
+        TakeRequestedBreak();
         int64_t now = Now();
         if (now >= deadline_ns) return;
         int64_t target = deadline_ns < next_frame_ns_ ? deadline_ns : next_frame_ns_;
@@ -257,6 +259,7 @@ void Machine::WaitUntil(int64_t deadline_ns) {
 
 void Machine::IdleFrame() {
     Service();
+    TakeRequestedBreak();
     if (real_time_) {
         host_->SleepUntil(*this, next_frame_ns_);
     } else {
@@ -267,6 +270,7 @@ void Machine::IdleFrame() {
 
 bool Machine::Poll() {
     Service();
+    TakeRequestedBreak();
     return ++poll_streak_ >= kPollsBeforeWaiting;
 }
 
@@ -283,14 +287,15 @@ uint8_t Machine::InputStatus1() {
     Service();
     // Bit 3: vertical retrace; bit 0: display disabled, here the vertical blank only, so
     // that a program spinning on the port sees one change per edge.
-    auto status = [this] { return InVerticalRetrace() ? uint8_t(0x09) : uint8_t(0x00); };
+    constexpr uint8_t kInBlank = VgaPort::kStatusVerticalRetrace | VgaPort::kStatusDisplayDisabled;
+    auto status = [this] { return InVerticalRetrace() ? kInBlank : uint8_t(0x00); };
     uint8_t value = status();
     if (value == last_status1_ && Poll()) {
         int64_t edge = value ? frame_start_ns_ + vga_->RetraceNs() : next_frame_ns_;
         WaitUntil(edge);
         // Report the edge waited for: in real time the wake-up can come after the short
         // retrace pulse has already ended, and the program must still see it begin.
-        value = value ? uint8_t(0x00) : uint8_t(0x09);
+        value = value ? uint8_t(0x00) : kInBlank;
     } else if (value != last_status1_) {
         poll_streak_ = 0;
     }
@@ -333,6 +338,17 @@ void Machine::CtrlBreak() {
     mem[bda::kBreakFlag] |= 0x80;
     Registers regs;
     Interrupt(0x1B, regs);
+}
+
+void Machine::RequestEnd() {
+    end_requested_ = true;
+    CtrlBreak();
+}
+
+void Machine::TakeRequestedBreak() {
+    // Only between services: the program's break handler runs as from a DOS call.
+    if (!end_requested_ || in_service_) return;
+    dos_->CheckBreak();
 }
 
 }  // namespace pc

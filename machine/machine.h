@@ -110,10 +110,15 @@ class Machine {
 
     // Ctrl-Break from the host: the window's close button, or a script's frame limit.
     void CtrlBreak();
+    // Ctrl-Break from the host that must end the run even where the program makes no DOS
+    // call (a viewer spinning on the retrace): the break is taken, as DOS takes it, at the
+    // program's next wait or poll.
+    void RequestEnd();
 
   private:
     void DeliverInterrupts();
     void StartFrame();
+    void TakeRequestedBreak();
 
     Profile profile_;
     uint64_t serial_;
@@ -128,6 +133,7 @@ class Machine {
     int poll_streak_ = 0;
     uint8_t last_status1_ = 0xFF;
     bool in_service_ = false;
+    bool end_requested_ = false;
     std::unique_ptr<Vga> vga_;
     std::unique_ptr<Keyboard> keyboard_;
     std::unique_ptr<Pic> pic_;
