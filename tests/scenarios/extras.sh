@@ -44,4 +44,16 @@ stats alt_saver
 [ "$width" = 320 ] || fail "alt-s: no saver (${width}x$height)"
 cmp -s "$work/before.png" "$work/after.png" || fail "alt-s: the browser looks different after the saver"
 
+# Alt-I and the Info label show the information screen; its key is not acted on (Esc does
+# not quit) and the browser comes back as it was.
+for how in "combo Alt+I" "click left 70 10"; do
+    browse "wait 50\n$(shot before)\n$how\nwait 30\n$(shot info)\ntap Esc\nwait 62\n$(shot after)\ntap Esc\nwait 10\n"
+    [ "$status" -eq 0 ] || fail "$how: status $status"
+    grep -q "^Information screen for Kolbrin v0.65k" "$work/info.txt" || fail "$how: no information screen"
+    grep -q "^Press a key" "$work/info.txt" || fail "$how: the report is not complete"
+    # (The characters only: a click leaves the mouse pointer where it clicked.)
+    [ "$(head -25 "$work/before.txt")" = "$(head -25 "$work/after.txt")" ] ||
+        fail "$how: the browser's text differs afterwards"
+done
+
 scenario_end extras
