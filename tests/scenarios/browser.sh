@@ -136,5 +136,18 @@ run "$work/art" "wait 10\n$(shot s2)\ntap Esc\nwait 10\n" "A*.ANS"
 grep -q "apple.ans" "$work/s2.txt" && grep -q "arrow.ans" "$work/s2.txt" &&
     ! grep -q "beta.ans" "$work/s2.txt" || fail "two matches: not the browser with both"
 
+# Alt-D writes ART.DSC; when it cannot be written the user is told and the old file stays.
+run "$work/art" "wait 10\ncombo Alt+D\nwait 5\ntap Esc\nwait 10\n"
+grep -q "^apple.ans,ANSI," "$work/art/ART.DSC" || fail "alt-d: no line for apple.ans"
+printf 'kept.ans,ANSI,Kept,Me\r\n' > "$work/art/ART.DSC"
+mkdir "$work/art/ART.\$\$\$"
+run "$work/art" "wait 10\ncombo Alt+D\nwait 5\n$(shot a1)\ntap Esc\nwait 5\n$(shot a2)\ntap Esc\nwait 10\n"
+grep -q "Description file not saved" "$work/a1.txt" || fail "alt-d failing: no box"
+! grep -q "Description file not saved" "$work/a2.txt" || fail "alt-d failing: the box stays"
+[ "$(cat "$work/art/ART.DSC")" = "$(printf 'kept.ans,ANSI,Kept,Me\r')" ] ||
+    fail "alt-d failing: the old file changed"
+rmdir "$work/art/ART.\$\$\$"
+rm "$work/art/ART.DSC"
+
 [ "$failures" -eq 0 ] && echo "browser: all passed"
 exit $((failures > 0))
