@@ -18,6 +18,7 @@
 #include "extras/crc.h"
 #include "extras/info.h"
 #include "extras/saver.h"
+#include "graphics/gif.h"
 #include "runtime/bios.h"
 #include "runtime/conio.h"
 #include "runtime/dir.h"
@@ -378,6 +379,8 @@ int16_t DIR_OpenEntry(int16_t index) {
             return ViewerResult(BIN_View(name, VideoMode, sizeof name));
         case FT_ANIM:
             return ViewerResult(ANIM_View(name));
+        case FT_GIF:
+            return ViewerResult(GIF_View(name));
         case FT_JPEG:
         case FT_PCX:
             return ShowNotImplemented(entry.type);
@@ -388,7 +391,7 @@ int16_t DIR_OpenEntry(int16_t index) {
             DIR_RunExternal(name);
             return kOpenBack;
         default:
-            // GIF and RIP: their viewers are not here yet;
+            // RIP: its viewer is not here yet;
             // FT_NONE names no viewer at all.
             return kOpenBack;
     }
