@@ -1,10 +1,13 @@
 #include "browser/browser.h"
 
+#include <strings.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "browser/config.h"
+#include "browser/external.h"
 #include "browser/filelist.h"
 #include "browser/sauce.h"
 #include "browser/screen.h"
@@ -12,6 +15,7 @@
 #include "decode/ansi.h"
 #include "decode/bin.h"
 #include "decode/zmr.h"
+#include "extras/crc.h"
 #include "extras/info.h"
 #include "extras/saver.h"
 #include "extras/scroll.h"
@@ -19,6 +23,7 @@
 #include "runtime/conio.h"
 #include "runtime/dir.h"
 #include "runtime/io.h"
+#include "runtime/stdio.h"
 #include "startup/startup.h"
 #include "store/slot.h"
 #include "textview/input.h"
@@ -283,6 +288,24 @@ void Information() {
     DIR_DrawScreen();
 }
 
+void Shell() {
+    DIR_RunShell();
+    TXT_SetCursor(CursorShape::Hidden);
+    DIR_RedrawAll();
+}
+
+// A program from the list: checked against its stamp, run, and its last words left on the
+// screen until a key.
+int16_t RunProgramEntry(const char* name) {
+    if (strcasecmp(name, kProgramFile) == 0) return kOpenBack;
+    TXT_SetTextMode();
+    CRC_Mod(name);
+    IN_FlushKeys();
+    rt::printf("\nGently massage your space bar...");
+    rt::getch();
+    return kOpenBack;
+}
+
 void MouseDispatch() {
     const int x = MouseColumn, y = MouseRow;
     if (x >= kBarLeftColumn && x <= kBarRightColumn && y >= kBarTopRow && y <= kBarBottomRow) {
@@ -320,8 +343,11 @@ void MouseDispatch() {
             case 12:
                 Saver();
                 break;
+            case 13:
+                Shell();
+                break;
             default:
-                break;  // the shell arrives with its screen
+                break;
         }
         return;
     }
@@ -366,12 +392,13 @@ int16_t DIR_OpenEntry(int16_t index) {
         case FT_PCX:
             return ShowNotImplemented(entry.type);
         case FT_EXE:
-            // The program never runs itself; other programs run once swap-out execution
-            // lands.
-            (void)kProgramFile;
+            return RunProgramEntry(name);
+        case FT_EXTERNAL:
+            TXT_SetTextMode();
+            DIR_RunExternal(name);
             return kOpenBack;
         default:
-            // GIF, RIP, external commands: their viewers are not here yet;
+            // GIF and RIP: their viewers are not here yet;
             // FT_NONE names no viewer at all.
             return kOpenBack;
     }

@@ -1,6 +1,8 @@
 #include "extras/scroll.h"
 
 #include "data/scroll_font.h"
+#include "graphics/vga.h"
+#include "machine/vga.h"
 #include "runtime/bios.h"
 #include "runtime/dos.h"
 #include "runtime/far.h"
@@ -16,12 +18,12 @@ constexpr int kBytesPerRow = 80;  // of each plane
 constexpr int16_t kMaxSpeed = 7;
 constexpr int kPageSteps = 50, kPageStep = 8;
 
-constexpr uint16_t kSequencerIndex = 0x3C4, kSequencerData = 0x3C5;
-constexpr uint8_t kMapMask = 0x02, kMemoryMode = 0x04;
-constexpr uint8_t kCrtcMaxScanLine = 0x09, kCrtcStartHigh = 0x0C, kCrtcStartLow = 0x0D,
-                  kCrtcUnderline = 0x14, kCrtcModeControl = 0x17;
-constexpr uint16_t kDacWriteIndex = 0x3C8, kDacData = 0x3C9, kInputStatus1 = 0x3DA;
-constexpr uint8_t kVerticalRetrace = 0x08;
+using pc::CrtcReg;
+using pc::SeqReg;
+using pc::VgaPort;
+// Of the maximum scan line register only the top bits stay: no doubled rows, one scan line
+// a row, so the mode shows 400 rows.
+constexpr uint8_t kKeepOf400Rows = 0xA0;
 
 // Scan codes of the key-state map; keys behind E0h sit 128 higher.
 constexpr int kEsc = 0x01, kEnter = 0x1C, kCtrl = 0x1D, kAlt = 0x38, kHome = 0x47, kUp = 0x48,
@@ -54,45 +56,22 @@ void SetMode(uint8_t mode) {
 }
 
 void Sequencer(uint8_t index, uint8_t value) {
-    rt::outportb(kSequencerIndex, index);
-    rt::outportb(kSequencerData, value);
-}
-
-// The unchained 256-colour screen of the VGA renderer: four planes, byte addressing, all of
-// video memory cleared.
-void SetUnchained() {
-    SetMode(0x12);
-    SetMode(0x13);
-    Sequencer(kMemoryMode, 0x06);
-    TXT_WriteCrtc(kCrtcModeControl, 0xE3);
-    TXT_WriteCrtc(kCrtcUnderline, 0x00);
-    Sequencer(kMapMask, 0x0F);
-    rt::far_memset(rt::far_void(0xA000, 0), 0, 0x8000);
-    rt::far_memset(rt::far_void(0xA000, 0x8000), 0, 0x8000);
-}
-
-// Sets the display start to row v x 2 of the page (80 bytes a row) and waits out a retrace,
-// which paces the frame loop.
-void ShowLine(int16_t v) {
-    const uint16_t start = uint16_t(uint16_t(v) * 160u);
-    TXT_WriteCrtc(kCrtcStartHigh, uint8_t(start >> 8));
-    TXT_WriteCrtc(kCrtcStartLow, uint8_t(start));
-    while ((rt::inportb(kInputStatus1) & kVerticalRetrace) == 0) {
-    }
-    while ((rt::inportb(kInputStatus1) & kVerticalRetrace) != 0) {
-    }
+    rt::outportb(VgaPort::kSeqIndex, index);
+    rt::outportb(VgaPort::kSeqData, value);
 }
 
 void Show() {
-    ShowLine(int16_t(ScrollPos / 2));
+    VGA_ShowLine(ScrollPos / 2);
 }
 
-// The page's screen: 400 rows of 320 pixels (no doubled rows) in the pages' eight colours.
+// The page's screen: the renderer's unchained 256-colour screen with each of its 400 scan
+// lines shown once (320 x 400), in the pages' eight colours.
 void SetUpPage() {
-    SetUnchained();
-    TXT_WriteCrtc(kCrtcMaxScanLine, uint8_t(TXT_ReadCrtc(kCrtcMaxScanLine) & 0xA0));
-    rt::outportb(kDacWriteIndex, 0);
-    for (uint8_t component : kScrollPalette) rt::outportb(kDacData, component);
+    VGA_SetUnchainedMode();
+    TXT_WriteCrtc(CrtcReg::kMaxScanLine,
+                  uint8_t(TXT_ReadCrtc(CrtcReg::kMaxScanLine) & kKeepOf400Rows));
+    rt::outportb(VgaPort::kDacWriteIndex, 0);
+    for (uint8_t component : kScrollPalette) rt::outportb(VgaPort::kDacData, component);
 }
 
 // Shows the position and waits, frame by frame, while the key stays down.
@@ -154,7 +133,7 @@ void SCROLL_PutGlyph(int16_t x, int16_t y, char character) {
     for (int c = 0; c < kScrollWidths[g]; ++c) {
         const int px = x + c;
         if (px < 0 || px >= kScreenWidth) continue;
-        Sequencer(kMapMask, uint8_t(1 << (px & 3)));
+        Sequencer(SeqReg::kMapMask, uint8_t(1 << (px & 3)));
         for (int r = 0; r < kScrollGlyphSize; ++r) {
             const long offset = long(y + r) * kBytesPerRow + px / 4;
             if (offset < 0 || offset > 0xFFFF) continue;
@@ -214,7 +193,7 @@ void SCROLL_Greetings(int16_t which, int16_t pos) {
     while (rt::bioskey(1) == 0) {
     }
     SetUpPage();
-    ShowLine(int16_t(pos / 2));
+    VGA_ShowLine(pos / 2);
     SCROLL_DrawTable(which);
 }
 

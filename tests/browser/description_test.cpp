@@ -22,6 +22,7 @@
 #include "startup/debug.h"
 #include "store/slot.h"
 #include "tests/host/scratch_dir.h"
+#include "tests/test_names.h"
 
 namespace fs = std::filesystem;
 
@@ -143,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Fields longer than the entry's are cut to it.
         LineCase{"readme.txt,BIN,0123456789012345678901234567890123456789,"
                  "abcdefghijklmnopqrstuvwxyz",
-                 FT_BIN, "0123456789012345678901234567890123456", "abcdefghijklmnopqrst"}));
+                 FT_BIN, "0123456789012345678901234567890123456", "abcdefghijklmnopqrst"}),
+    [](const auto& info) { return testnames::Identifier(info.param.line); });
 
 class IgnoredLineTest : public DescriptionTest,
                         public ::testing::WithParamInterface<const char*> {};
@@ -162,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, IgnoredLineTest,
                                            "", "readme.txt", "readme.txt ANSI Notes Me",
                                            "readme.tx,ANSI,Notes,Me",
                                            "readme.txt.bak,ANSI,Notes,Me",
-                                           "unlisted.ans,ANSI,Notes,Me"));
+                                           "unlisted.ans,ANSI,Notes,Me"),
+                         [](const auto& info) { return testnames::Identifier(info.param); });
 
 TEST_F(DescriptionTest, OverlongLineIsCutAndItsRestIsNoLine) {
     FileEntry& first = Add("first.ans", FT_GIF);
