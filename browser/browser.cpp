@@ -19,6 +19,7 @@
 #include "extras/info.h"
 #include "extras/saver.h"
 #include "extras/scroll.h"
+#include "graphics/gif.h"
 #include "runtime/bios.h"
 #include "runtime/conio.h"
 #include "runtime/dir.h"
@@ -388,6 +389,8 @@ int16_t DIR_OpenEntry(int16_t index) {
             return ViewerResult(BIN_View(name, VideoMode, sizeof name));
         case FT_ANIM:
             return ViewerResult(ANIM_View(name));
+        case FT_GIF:
+            return ViewerResult(GIF_View(name));
         case FT_JPEG:
         case FT_PCX:
             return ShowNotImplemented(entry.type);
@@ -398,7 +401,7 @@ int16_t DIR_OpenEntry(int16_t index) {
             DIR_RunExternal(name);
             return kOpenBack;
         default:
-            // GIF and RIP: their viewers are not here yet;
+            // RIP: its viewer is not here yet;
             // FT_NONE names no viewer at all.
             return kOpenBack;
     }
