@@ -13,6 +13,7 @@
 #include "decode/bin.h"
 #include "decode/zmr.h"
 #include "extras/saver.h"
+#include "graphics/rip.h"
 #include "runtime/bios.h"
 #include "runtime/conio.h"
 #include "runtime/dir.h"
@@ -334,6 +335,8 @@ int16_t DIR_OpenEntry(int16_t index) {
             return ViewerResult(BIN_View(name, VideoMode, sizeof name));
         case FT_ANIM:
             return ViewerResult(ANIM_View(name));
+        case FT_RIP:
+            return ViewerResult(RIP_View(name));
         case FT_JPEG:
         case FT_PCX:
             return ShowNotImplemented(entry.type);
@@ -343,7 +346,7 @@ int16_t DIR_OpenEntry(int16_t index) {
             (void)kProgramFile;
             return kOpenBack;
         default:
-            // GIF, RIP, external commands: their viewers are not here yet;
+            // GIF, external commands: their viewers are not here yet;
             // FT_NONE names no viewer at all.
             return kOpenBack;
     }
