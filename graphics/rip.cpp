@@ -25,8 +25,8 @@ constexpr unsigned kStatusEvery = 64;
 
 }  // namespace
 
-static int XColour = 0;                // the colour "X" plots in: the last "c"
-static rt::far_void ClipboardBlock;    // the image of a level-1 "C", or none
+static int XColour = 0;              // the colour "X" plots in: the last "c"
+static rt::far_void ClipboardBlock;  // the image of a level-1 "C", or none
 static char TextSlot[kRipTextSlot];
 static RipPoint Points[kRipPoints];
 static unsigned BytesSinceStatus = 0;
@@ -136,7 +136,8 @@ static void CopyToClipboard() {
     ReleaseClipboard();
     const unsigned long size = bgi::imagesize(x0, y0, x1, y1);
     ClipboardBlock = rt::farmalloc(size);
-    if (ClipboardBlock) bgi::getimage(x0, y0, x1, y1, rt::far_ptr<uint8_t>(ClipboardBlock).native());
+    if (ClipboardBlock)
+        bgi::getimage(x0, y0, x1, y1, rt::far_ptr<uint8_t>(ClipboardBlock).native());
 }
 
 static void PasteClipboard() {

@@ -5,9 +5,9 @@
 #pragma once
 #include <cstdint>
 
-constexpr int kRipChunk = 2048;     // bytes interpreted at a time (the buffer has one more)
-constexpr int kRipTextSlot = 160;   // text of "@" and "T", with its NUL
-constexpr int kRipPoints = 100;     // polygon and curve points
+constexpr int kRipChunk = 2048;    // bytes interpreted at a time (the buffer has one more)
+constexpr int kRipTextSlot = 160;  // text of "@" and "T", with its NUL
+constexpr int kRipPoints = 100;    // polygon and curve points
 constexpr int kRipLevelDigits = 30;
 
 struct RipPoint {
