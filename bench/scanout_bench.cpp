@@ -44,7 +44,8 @@ void BM_ScanOutText8Dot50Lines(benchmark::State& state) {
     pc::Registers r;
     r.ax = 0x1112;
     m.Interrupt(0x10, r);
-    m.OutWord(0x3C4, 0x0101);  // 8-dot cells
+    m.OutWord(pc::VgaPort::kSeqIndex,
+              pc::SeqReg::kClockingEightDots << 8 | pc::SeqReg::kClockingMode);
     FillText(m);
     RunScanOut(state, m);
 }

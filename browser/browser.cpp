@@ -1,10 +1,13 @@
 #include "browser/browser.h"
 
+#include <strings.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "browser/config.h"
+#include "browser/external.h"
 #include "browser/filelist.h"
 #include "browser/sauce.h"
 #include "browser/screen.h"
@@ -12,12 +15,16 @@
 #include "decode/ansi.h"
 #include "decode/bin.h"
 #include "decode/zmr.h"
+#include "extras/crc.h"
+#include "extras/info.h"
 #include "extras/saver.h"
+#include "graphics/gif.h"
 #include "graphics/rip.h"
 #include "runtime/bios.h"
 #include "runtime/conio.h"
 #include "runtime/dir.h"
 #include "runtime/io.h"
+#include "runtime/stdio.h"
 #include "startup/startup.h"
 #include "store/slot.h"
 #include "textview/input.h"
@@ -182,6 +189,15 @@ void DeleteHighlighted() {
     DIR_DrawScreen();
 }
 
+// Alt-D and the MkDesc label: a description file that could not be written is reported.
+void WriteDescriptions() {
+    if (DIR_WriteDescriptions() == 0) return;
+    MOUSE_Hide();
+    DIR_DrawBox(DescriptionsFailedBoxImage);
+    IN_WaitInput();
+    DIR_DrawScreen();
+}
+
 void NewMask() {
     DIR_DrawPrompt();
     TXT_CursorNormal();
@@ -262,6 +278,29 @@ void Saver() {
     DIR_RedrawAll();
 }
 
+void Information() {
+    INFO_Screen();
+    DIR_DrawScreen();
+}
+
+void Shell() {
+    DIR_RunShell();
+    TXT_SetCursor(CursorShape::Hidden);
+    DIR_RedrawAll();
+}
+
+// A program from the list: checked against its stamp, run, and its last words left on the
+// screen until a key.
+int16_t RunProgramEntry(const char* name) {
+    if (strcasecmp(name, kProgramFile) == 0) return kOpenBack;
+    TXT_SetTextMode();
+    CRC_Mod(name);
+    IN_FlushKeys();
+    rt::printf("\nGently massage your space bar...");
+    rt::getch();
+    return kOpenBack;
+}
+
 void MouseDispatch() {
     const int x = MouseColumn, y = MouseRow;
     if (x >= kBarLeftColumn && x <= kBarRightColumn && y >= kBarTopRow && y <= kBarBottomRow) {
@@ -287,14 +326,20 @@ void MouseDispatch() {
                 if (x == kBarPlusColumn) StepVideoMode(+1);
                 if (x == kBarMinusColumn) StepVideoMode(-1);
                 break;
+            case 10:
+                Information();
+                break;
             case 11:
-                DIR_WriteDescriptions();
+                WriteDescriptions();
                 break;
             case 12:
                 Saver();
                 break;
+            case 13:
+                Shell();
+                break;
             default:
-                break;  // help, information and the shell arrive with their screens
+                break;  // help and information arrive with their screens
         }
         return;
     }
@@ -335,18 +380,20 @@ int16_t DIR_OpenEntry(int16_t index) {
             return ViewerResult(BIN_View(name, VideoMode, sizeof name));
         case FT_ANIM:
             return ViewerResult(ANIM_View(name));
+        case FT_GIF:
+            return ViewerResult(GIF_View(name));
         case FT_RIP:
             return ViewerResult(RIP_View(name));
         case FT_JPEG:
         case FT_PCX:
             return ShowNotImplemented(entry.type);
         case FT_EXE:
-            // The program never runs itself; other programs run once swap-out execution
-            // lands.
-            (void)kProgramFile;
+            return RunProgramEntry(name);
+        case FT_EXTERNAL:
+            TXT_SetTextMode();
+            DIR_RunExternal(name);
             return kOpenBack;
         default:
-            // GIF, external commands: their viewers are not here yet;
             // FT_NONE names no viewer at all.
             return kOpenBack;
     }
@@ -395,10 +442,13 @@ int16_t DIR_Dispatch(uint16_t code) {
             DeleteHighlighted();
             break;
         case kAltD:
-            DIR_WriteDescriptions();
+            WriteDescriptions();
             break;
         case kAltS:
             Saver();
+            break;
+        case kAltI:
+            Information();
             break;
         case kAltB:
             WriteBmp();
@@ -414,7 +464,6 @@ int16_t DIR_Dispatch(uint16_t code) {
             break;
         case kF1:
         case kAltH:
-        case kAltI:
         case kAltC:
             break;  // help, credits, information and the shell arrive with their screens
         default:

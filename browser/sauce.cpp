@@ -109,6 +109,7 @@ void ApplyDescriptionLine(char* line) {
     for (int i = 0; i < count; ++i) {
         FileEntry& entry = FileList[i];
         if (!NameEquals(entry, name)) continue;
+        std::memset(entry.description, 0, sizeof entry.description);
         SlotCopy(entry.description, description);
         DIR_SetAuthor(entry, author);
         entry.type = code;
@@ -232,11 +233,61 @@ void DIR_LoadDescription(const char* path) {
     rt::fclose(file);
 }
 
-void DIR_WriteDescriptions() {
+namespace {
+
+// Does this line of an old description file describe one of the listed files? Decided on
+// the first kLineChars characters, exactly as the reader sees the line.
+bool DescribesListedFile(const char* line, int count) {
+    if (!IsLetterOrDigit(line[0])) return false;
+    const char* comma = std::strchr(line, ',');
+    if (comma == nullptr) return false;
+    char name[kLineChars + 1];
+    const size_t length = size_t(comma - line);
+    std::memcpy(name, line, length);
+    name[length] = '\0';
+    for (int i = 0; i < count; ++i) {
+        if (NameEquals(FileList[i], name)) return true;
+    }
+    return false;
+}
+
+// Copies the description lines of the old file that name files the list does not hold, in
+// their order, so a file mask or a removed entry never costs a file its description. Lines
+// the reader skips (comments, blank lines, the old header) are not carried over.
+void CopyUnlistedLines(rt::FILE* old, rt::FILE* out, int count) {
+    char chunk[kLineChars + 1];
+    bool line_start = true, keep = false;
+    while (rt::fgets(chunk, sizeof chunk, old) != nullptr) {
+        if (line_start) {
+            char first[kLineChars + 1];
+            SlotCopy(first, chunk);
+            if (char* end = std::strpbrk(first, "\r\n"); end != nullptr) *end = '\0';
+            keep = IsLetterOrDigit(first[0]) && std::strchr(first, ',') != nullptr &&
+                   !DescribesListedFile(first, count);
+        }
+        const size_t length = std::strlen(chunk);
+        line_start = length > 0 && chunk[length - 1] == '\n';
+        if (keep) rt::fputs(chunk, out);
+    }
+    if (keep && !line_start) rt::fputs("\n", out);
+}
+
+// The new file is written beside the old one under this name, then renamed over it.
+void ScratchName(const char* name, char* out, size_t size) {
+    const char* dot = std::strrchr(name, '.');
+    const int base = dot != nullptr ? int(dot - name) : int(std::strlen(name));
+    std::snprintf(out, size, "%.*s.$$$", base, name);
+}
+
+}  // namespace
+
+int16_t DIR_WriteDescriptions() {
     char name[24];
     DIR_DescriptionFileName(name, sizeof name);
-    rt::FILE* file = rt::fopen(name, "w");
-    if (file == nullptr) return;
+    char scratch[24];
+    ScratchName(name, scratch, sizeof scratch);
+    rt::FILE* file = rt::fopen(scratch, "w");
+    if (file == nullptr) return -1;
     rt::REGS r{};
     r.h.ah = 0x2A;  // the system date
     rt::int86(0x21, &r, &r);
@@ -251,7 +302,23 @@ void DIR_WriteDescriptions() {
         rt::fprintf(file, "%.*s,%s,%s,%.*s\n", BoundedLength(entry.name, kNameChars), entry.name,
                     TypeWord(entry.type), entry.description, DIR_AuthorLength(entry), entry.author);
     }
-    rt::fclose(file);
+    if (rt::FILE* old = rt::fopen(name, "r"); old != nullptr) {
+        CopyUnlistedLines(old, file, count);
+        rt::fclose(old);
+    }
+    const bool written = rt::ferror(file) == 0;
+    if (rt::fclose(file) != 0 || !written) {
+        rt::unlink(scratch);
+        return -1;
+    }
+    // DOS renames only onto a free name: the old file goes first (a read-only one stays,
+    // and so does its content). Should the rename still fail, the complete new file stays
+    // under the scratch name.
+    if (rt::unlink(name) != 0 && rt::errno_code != rt::kErrNoEntry) {
+        rt::unlink(scratch);
+        return -1;
+    }
+    return rt::rename(scratch, name) == 0 ? 0 : -1;
 }
 
 void DIR_ResetSauce() {

@@ -37,8 +37,10 @@ int16_t DIR_ReadSauce(const char* path);
 uint8_t DIR_TypeFromSauce();
 // Reads one description file and updates the FileList entries it names.
 void DIR_LoadDescription(const char* path);
-// Writes the current directory's description file from the file entries of FileList.
-void DIR_WriteDescriptions();
+// Writes the current directory's description file from the file entries of FileList,
+// keeping the old file's lines for files not listed. The new file replaces the old one
+// only once it is written whole: 0, or -1 with the old file left as it was.
+int16_t DIR_WriteDescriptions();
 // The description file's name in the current directory: its last component and ".DSC"
 // (just ".DSC" at a root).
 void DIR_DescriptionFileName(char* out, int size);

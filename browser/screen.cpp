@@ -18,11 +18,14 @@ void PutAttribute(int column, int row, uint8_t attr) {
     kText[2 * (row * kScreenColumns + column) + 1] = attr;
 }
 
-// One field of an entry: printable ASCII as itself, anything else (the NULs after the
-// string included) as character 0, which shows blank.
+// One field of an entry: printable ASCII as itself, anything else as character 0, which
+// shows blank. The field ends at its first NUL: what an earlier, longer text left behind
+// it is never shown.
 void PutField(int column, int row, const char* field, int cells, int room) {
+    bool ended = false;
     for (int i = 0; i < cells; ++i) {
-        const uint8_t ch = i < room ? uint8_t(field[i]) : 0;
+        if (i >= room || field[i] == '\0') ended = true;
+        const uint8_t ch = ended ? 0 : uint8_t(field[i]);
         DIR_PutCell(column + i, row, ch >= 0x20 && ch <= 0x7E ? ch : 0, kEntryAttribute);
     }
 }

@@ -208,6 +208,7 @@ constexpr MessageBoxImage kNotImplemented[] = {
 
 const ScreenImage BrowserBackground = BuildBackground();
 const MessageBoxImage DeleteBoxImage = BuildBox(" Delete File - Are You Sure? ");
+const MessageBoxImage DescriptionsFailedBoxImage = BuildBox("  Description file not saved ");
 const LineImage MaskPromptImage = BuildPrompt();
 const char* const VideoModeTags[7] = {"[25Ln]", "[50Ln]", "[VGAW]", "[VGA ]",
                                       "[S480]", "[S600]", "[S768]"};

@@ -40,6 +40,8 @@ constexpr int kMessageBoxRows = 3, kMessageBoxColumns = 31;
 constexpr int kMessageBoxTop = 11, kMessageBoxLeft = 25;
 using MessageBoxImage = std::array<uint8_t, kMessageBoxRows * kMessageBoxColumns * 2>;
 extern const MessageBoxImage DeleteBoxImage;
+// Shown when the description file could not be written (the old one is left as it was).
+extern const MessageBoxImage DescriptionsFailedBoxImage;
 // The "is not implemented" box of a picture type (FT_ANSI to FT_RIP); null for any other.
 const MessageBoxImage* NotImplementedBox(uint8_t type);
 

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "browser/config.h"
+#include "graphics/bmp.h"
+#include "graphics/vga.h"
 #include "startup/debug.h"
 #include "startup/startup.h"
 #include "textview/textscreen.h"
@@ -16,12 +18,12 @@ int16_t ShowInTextViewer() {
     return VIEW_TextViewer();
 }
 
-// The one place VideoMode picks the display. The VGA renderer (VGAW, VGA; for ANSI with
-// VGABugFix the SVGA renderer) and the SVGA renderer (S480, S600, S768) take their modes here
-// as they become part of the program, and are not to run with a negative length; until then
-// those modes show the picture in the text viewer too.
+// The one place VideoMode picks the display. The VGA renderer takes VGAW and VGA (for ANSI
+// with VGABugFix the SVGA renderer will, once it is part of the program); the SVGA renderer
+// takes S480, S600 and S768 as it becomes part of the program, and until then those modes
+// show the picture in the text viewer. The renderers never run with a negative length (a
+// file that could not be read): they show it as the empty picture it is.
 int16_t Display(int32_t length, PictureSource source) {
-    (void)length;  // what the renderers are given
     (void)source;  // decides VGA or SVGA for VGAW and VGA
     switch (VideoMode) {
         case 0:
@@ -29,7 +31,7 @@ int16_t Display(int32_t length, PictureSource source) {
             return ShowInTextViewer();
         case 2:
         case 3:
-            return ShowInTextViewer();
+            return VGA_View(std::max<int32_t>(length, 0));
         default:
             return ShowInTextViewer();
     }
@@ -66,5 +68,5 @@ void PIC_MakePicture(char* path, size_t room, int32_t length) {
         DBG_Log("Creating %s...", path ? path : "");
         Debug_Pause();
     }
-    (void)length;  // the BMP writer takes the picture here
+    BMP_Write(path, length);
 }

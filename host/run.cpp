@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/headless.h"
+#include "host/host_paths.h"
 #include "host/options.h"
 #include "host/program.h"
 #include "host/run_control.h"
@@ -66,13 +67,6 @@ class ProgramArgs {
     std::vector<std::string> words_;
     std::vector<char*> pointers_;
 };
-
-std::string ExpandHome(const std::string& word) {
-    if (word.size() >= 2 && word[0] == '~' && word[1] == '/') {
-        if (const char* home = std::getenv("HOME")) return std::string(home) + word.substr(1);
-    }
-    return word;
-}
 
 // The program starts in the DOS directory of the host's current directory. A word naming
 // an existing host file starts it in that file's directory and becomes the file's DOS
@@ -179,9 +173,24 @@ int Run(int argc, char** argv, const ProgramInfo& program) {
             return kUsageStatus;
         }
     }
+    if (!CheckHostPaths(options.program_args, &error)) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+        return kUsageStatus;
+    }
+    Display display = ResolveDisplay(options.display);
+    if (display == Display::Headless && options.display == Display::Default && !script &&
+        options.frame_limit == 0) {
+        // Nothing would show the program and nothing would drive it: it would run unseen
+        // for ever.
+        std::fprintf(stderr,
+                     "%s: no display and no terminal to run on; give --script=FILE or "
+                     "--frames=N to run it headless\n",
+                     name.c_str());
+        return kUsageStatus;
+    }
     RunControl control(script ? &*script : nullptr, options.frame_limit, name);
 
-    if (ResolveDisplay(options.display) == Display::Headless) {
+    if (display == Display::Headless) {
         HeadlessLink link(control);
         return RunOnMachine(program, options, link, control, name);
     }

@@ -20,7 +20,7 @@ void RunControl::Start(pc::Machine& machine) {
 void RunControl::Break(pc::Machine& machine) {
     if (break_frame_ != kNever) return;  // one Ctrl-Break, one grace period
     break_frame_ = machine.FrameCount();
-    machine.CtrlBreak();
+    machine.RequestEnd();
 }
 
 void RunControl::ApplyDue(pc::Machine& machine, uint64_t frame) {

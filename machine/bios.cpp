@@ -29,7 +29,7 @@ void Bios::Install() {
     mem.SetWord(bda::kKbdHead, kBufferStart);
     mem.SetWord(bda::kKbdTail, kBufferStart);
     mem[bda::kKbdFlags3] = 0x10;  // a 101-key keyboard is attached
-    mem.SetWord(bda::kCrtcBase, 0x3D4);
+    mem.SetWord(bda::kCrtcBase, VgaPort::kCrtcIndex);
 
     // The machine's model byte and a date, where programs look for them.
     const char* date = "06/15/96";

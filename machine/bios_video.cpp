@@ -12,7 +12,7 @@ namespace pc {
 namespace {
 
 // The video BIOS segment holds the ROM fonts where 1130h points programs at them.
-constexpr uint16_t kRomSegment = 0xC000;
+constexpr uint16_t kVideoBiosSegment = 0xC000;
 constexpr uint16_t kFont8x8At = 0x1000;
 constexpr uint16_t kFont8x14At = 0x1800;
 constexpr uint16_t kFont8x16At = 0x2600;
@@ -210,7 +210,7 @@ class VideoBios {
     void Fonts(Registers& r);
     void LoadFont(uint32_t source, int count, int first, int block, int height);
     void LoadRomFont(int height, int block) {
-        LoadFont(Linear(kRomSegment, FontAddress(height)), 256, 0, block, height);
+        LoadFont(Linear(kVideoBiosSegment, FontAddress(height)), 256, 0, block, height);
     }
     static uint16_t FontAddress(int height) {
         return height == 8 ? kFont8x8At : height == 14 ? kFont8x14At : kFont8x16At;
@@ -224,18 +224,21 @@ class VideoBios {
 };
 
 void VideoBios::PowerOn() {
-    mem_[Linear(kRomSegment, 0)] = 0x55;  // an option ROM signature, 32 KB
-    mem_[Linear(kRomSegment, 1)] = 0xAA;
-    mem_[Linear(kRomSegment, 2)] = 0x40;
-    std::copy(kRomFont8x8.begin(), kRomFont8x8.end(), &mem_[Linear(kRomSegment, kFont8x8At)]);
-    std::copy(kRomFont8x14.begin(), kRomFont8x14.end(), &mem_[Linear(kRomSegment, kFont8x14At)]);
-    std::copy(kRomFont8x16.begin(), kRomFont8x16.end(), &mem_[Linear(kRomSegment, kFont8x16At)]);
-    mem_[Linear(kRomSegment, kNineDotFixupsAt)] = 0;
+    mem_[Linear(kVideoBiosSegment, 0)] = 0x55;  // an option ROM signature, 32 KB
+    mem_[Linear(kVideoBiosSegment, 1)] = 0xAA;
+    mem_[Linear(kVideoBiosSegment, 2)] = 0x40;
+    std::copy(kRomFont8x8.begin(), kRomFont8x8.end(), &mem_[Linear(kVideoBiosSegment, kFont8x8At)]);
+    std::copy(kRomFont8x14.begin(), kRomFont8x14.end(),
+              &mem_[Linear(kVideoBiosSegment, kFont8x14At)]);
+    std::copy(kRomFont8x16.begin(), kRomFont8x16.end(),
+              &mem_[Linear(kVideoBiosSegment, kFont8x16At)]);
+    mem_[Linear(kVideoBiosSegment, kNineDotFixupsAt)] = 0;
+    VesaPowerOn(mem_);
     // Static functionality: modes 2, 3, 10h, 12h, 13h; 200/350/400 scan lines; 8 blocks.
     static constexpr uint8_t kFunctionality[16] = {0x0C, 0x00, 0x0D, 0, 0, 0, 0, 0x07,
                                                    0x08, 0x02, 0,    0, 0, 0, 0, 0};
     std::copy(std::begin(kFunctionality), std::end(kFunctionality),
-              &mem_[Linear(kRomSegment, kFunctionalityAt)]);
+              &mem_[Linear(kVideoBiosSegment, kFunctionalityAt)]);
 
     const ModeTable& t = *FindMode(3);
     ProgramRegisters(t);
@@ -276,6 +279,7 @@ void VideoBios::ProgramRegisters(const ModeTable& t) {
 void VideoBios::SetMode(uint8_t mode, bool clear) {
     const ModeTable* t = FindMode(mode);
     if (t == nullptr) return;  // a mode this card does not have: nothing changes
+    vga_.svga.Off();
     ProgramRegisters(*t);
     vga_.bios_mode = mode;
     if (t->kind == Kind::kText) {
@@ -292,8 +296,8 @@ void VideoBios::SetMode(uint8_t mode, bool clear) {
     WriteBda(*t, clear);
     if (t->kind == Kind::kText) LoadRomFont(16, 0);
     const int graphics_font = t->kind == Kind::kText ? 8 : t->char_height;
-    m_.SetVector(0x43, uint32_t(kRomSegment) << 16 | FontAddress(graphics_font));
-    m_.SetVector(0x1F, uint32_t(kRomSegment) << 16 | uint16_t(kFont8x8At + 128 * 8));
+    m_.SetVector(0x43, uint32_t(kVideoBiosSegment) << 16 | FontAddress(graphics_font));
+    m_.SetVector(0x1F, uint32_t(kVideoBiosSegment) << 16 | uint16_t(kFont8x8At + 128 * 8));
 }
 
 void VideoBios::WriteBda(const ModeTable& t, bool clear) {
@@ -303,7 +307,7 @@ void VideoBios::WriteBda(const ModeTable& t, bool clear) {
     for (uint32_t i = 0; i < 16; ++i) mem_[bda::kCursorPos + i] = 0;
     mem_.SetWord(bda::kCursorShape, 0x0607);
     mem_[bda::kActivePage] = 0;
-    mem_.SetWord(bda::kCrtcBase, 0x3D4);
+    mem_.SetWord(bda::kCrtcBase, VgaPort::kCrtcIndex);
     if (t.kind == Kind::kText) mem_[bda::kModeControl] = 0x29;
     mem_[kColourPalette] = 0x30;
     mem_[bda::kRowsMinusOne] = uint8_t(t.rows - 1);
@@ -319,8 +323,8 @@ void VideoBios::SetCursor(int page, int row, int column) {
     mem_[bda::kCursorPos + uint32_t(page) * 2 + 1] = uint8_t(row);
     if (page != ActivePage()) return;
     uint32_t address = PageStart(page) / 2 + uint32_t(row * Columns() + column);
-    vga_.crtc[0x0E] = uint8_t(address >> 8);
-    vga_.crtc[0x0F] = uint8_t(address);
+    vga_.crtc[CrtcReg::kCursorLocationHigh] = uint8_t(address >> 8);
+    vga_.crtc[CrtcReg::kCursorLocationLow] = uint8_t(address);
 }
 
 // Cursor shapes come in the CGA's 8-line terms (06h/07h is the underline); on taller
@@ -329,7 +333,7 @@ void VideoBios::SetCursorShape(uint8_t start, uint8_t end) {
     mem_[bda::kCursorShape] = end;
     mem_[bda::kCursorShape + 1] = start;
     if ((start & 0x60) == 0x20) {
-        vga_.crtc[0x0A] = 0x20;
+        vga_.crtc[CrtcReg::kCursorStart] = CrtcReg::kCursorOff;
         return;
     }
     int s = start & 0x1F, e = end & 0x1F;
@@ -347,8 +351,8 @@ void VideoBios::SetCursorShape(uint8_t start, uint8_t end) {
             e = h - 1;
         }
     }
-    vga_.crtc[0x0A] = uint8_t(s);
-    vga_.crtc[0x0B] = uint8_t(e);
+    vga_.crtc[CrtcReg::kCursorStart] = uint8_t(s);
+    vga_.crtc[CrtcReg::kCursorEnd] = uint8_t(e);
 }
 
 void VideoBios::SetPage(int page) {
@@ -358,8 +362,8 @@ void VideoBios::SetPage(int page) {
     uint32_t start = PageStart(page);
     mem_.SetWord(bda::kPageStart, uint16_t(start));
     uint32_t address = t->kind == Kind::kText ? start / 2 : start;
-    vga_.crtc[0x0C] = uint8_t(address >> 8);
-    vga_.crtc[0x0D] = uint8_t(address);
+    vga_.crtc[CrtcReg::kStartAddressHigh] = uint8_t(address >> 8);
+    vga_.crtc[CrtcReg::kStartAddressLow] = uint8_t(address);
     SetCursor(page, CursorRow(page), CursorColumn(page));
 }
 
@@ -582,37 +586,41 @@ void VideoBios::WriteString(Registers& r) {
 
 void VideoBios::Palette(Registers& r) {
     auto& attr = vga_.attr;
+    uint8_t& mode = attr[AttrReg::kModeControl];
+    uint8_t& select = attr[AttrReg::kColourSelect];
     switch (r.al()) {
         case 0x00:
-            if (r.bl() <= 0x0F || r.bl() == 0x11) attr[r.bl()] = r.bh();
+            if (r.bl() < AttrReg::kPaletteCount || r.bl() == AttrReg::kOverscan)
+                attr[r.bl()] = r.bh();
             break;
         case 0x01:
-            attr[0x11] = r.bh();
+            attr[AttrReg::kOverscan] = r.bh();
             break;
         case 0x02:
             for (int i = 0; i < 17; ++i) {
                 uint8_t v = m_.Read8(Linear(r.es, uint16_t(r.dx + i)));
-                attr[i < 16 ? size_t(i) : 0x11] = v;
+                attr[i < 16 ? size_t(i) : AttrReg::kOverscan] = v;
             }
             break;
         case 0x03:
             if (r.bl() == 0) {
-                attr[0x10] &= uint8_t(~0x08);
+                attr[AttrReg::kModeControl] &= uint8_t(~AttrReg::kModeBlink);
                 mem_[bda::kModeControl] &= uint8_t(~0x20);
             } else if (r.bl() == 1) {
-                attr[0x10] |= 0x08;
+                attr[AttrReg::kModeControl] |= AttrReg::kModeBlink;
                 mem_[bda::kModeControl] |= 0x20;
             }
             break;
         case 0x07:
-            if (r.bl() < 0x15) r.set_bh(attr[r.bl()]);
+            if (r.bl() < AttrReg::kCount) r.set_bh(attr[r.bl()]);
             break;
         case 0x08:
-            r.set_bh(attr[0x11]);
+            r.set_bh(attr[AttrReg::kOverscan]);
             break;
         case 0x09:
             for (int i = 0; i < 17; ++i) {
-                m_.Write8(Linear(r.es, uint16_t(r.dx + i)), attr[i < 16 ? size_t(i) : 0x11]);
+                m_.Write8(Linear(r.es, uint16_t(r.dx + i)),
+                          attr[i < 16 ? size_t(i) : AttrReg::kOverscan]);
             }
             break;
         case 0x10:
@@ -629,10 +637,10 @@ void VideoBios::Palette(Registers& r) {
             break;
         case 0x13:
             if (r.bl() == 0) {
-                attr[0x10] = uint8_t((attr[0x10] & 0x7F) | ((r.bh() & 1) << 7));
+                mode = uint8_t((mode & ~AttrReg::kModePaletteBits54) | ((r.bh() & 1) << 7));
             } else if (r.bl() == 1) {
-                attr[0x14] =
-                    (attr[0x10] & 0x80) ? uint8_t(r.bh() & 0x0F) : uint8_t((r.bh() & 3) << 2);
+                select = (mode & AttrReg::kModePaletteBits54) ? uint8_t(r.bh() & 0x0F)
+                                                              : uint8_t((r.bh() & 3) << 2);
             }
             break;
         case 0x15: {
@@ -657,9 +665,9 @@ void VideoBios::Palette(Registers& r) {
             r.set_bl(vga_.dac_mask);
             break;
         case 0x1A:
-            r.set_bl(uint8_t(attr[0x10] >> 7));
-            r.set_bh((attr[0x10] & 0x80) ? uint8_t(attr[0x14] & 0x0F)
-                                         : uint8_t((attr[0x14] >> 2) & 3));
+            r.set_bl(uint8_t(mode >> 7));
+            r.set_bh((mode & AttrReg::kModePaletteBits54) ? uint8_t(select & 0x0F)
+                                                          : uint8_t((select >> 2) & 3));
             break;
         case 0x1B:  // sum to grey shades, weighting red 30%, green 59%, blue 11%
             for (int i = 0; i < r.cx && r.bx + i < 256; ++i) {
@@ -671,7 +679,7 @@ void VideoBios::Palette(Registers& r) {
         default:
             break;
     }
-    vga_.attr_index |= 0x20;
+    vga_.attr_index |= AttrReg::kPaletteSource;
 }
 
 void VideoBios::LoadFont(uint32_t source, int count, int first, int block, int height) {
@@ -693,14 +701,19 @@ void VideoBios::SetCharHeight(int height) {
     const int lines = kBySync[vga_.misc_output >> 6];
     const int rows = std::max(1, lines / height);
     auto& c = vga_.crtc;
-    c[0x09] = uint8_t((c[0x09] & 0xE0) | (height - 1));
+    c[CrtcReg::kMaxScanLine] =
+        uint8_t((c[CrtcReg::kMaxScanLine] & ~CrtcReg::kMaxScanMask) | (height - 1));
     const int cursor_start = std::max(0, height > 8 ? height - 3 : height - 2);
     const int cursor_end = std::max(0, height > 8 ? height - 2 : height - 1);
-    c[0x0A] = uint8_t((c[0x0A] & 0xE0) | cursor_start);
-    c[0x0B] = uint8_t((c[0x0B] & 0xE0) | cursor_end);
+    c[CrtcReg::kCursorStart] =
+        uint8_t((c[CrtcReg::kCursorStart] & ~CrtcReg::kCursorLineMask) | cursor_start);
+    c[CrtcReg::kCursorEnd] =
+        uint8_t((c[CrtcReg::kCursorEnd] & ~CrtcReg::kCursorLineMask) | cursor_end);
     const int end = rows * height - 1;
-    c[0x12] = uint8_t(end);
-    c[0x07] = uint8_t((c[0x07] & ~0x42) | ((end >> 7) & 0x02) | ((end >> 3) & 0x40));
+    c[CrtcReg::kVerticalDisplayEnd] = uint8_t(end);
+    constexpr uint8_t kEndBits = CrtcReg::kOverflowDisplayEnd8 | CrtcReg::kOverflowDisplayEnd9;
+    c[CrtcReg::kOverflow] =
+        uint8_t((c[CrtcReg::kOverflow] & ~kEndBits) | ((end >> 7) & 0x02) | ((end >> 3) & 0x40));
     mem_[bda::kRowsMinusOne] = uint8_t(rows - 1);
     mem_.SetWord(bda::kCharHeight, uint16_t(height));
     mem_.SetWord(bda::kPageSize, RoundPageSize(rows * Columns() * 2));
@@ -728,7 +741,7 @@ void VideoBios::Fonts(Registers& r) {
             return;
         }
         case 0x03:
-            vga_.seq[3] = r.bl();
+            vga_.seq[SeqReg::kCharMapSelect] = r.bl();
             return;
         case 0x20:
             m_.SetVector(0x1F, uint32_t(r.es) << 16 | r.bp);
@@ -741,8 +754,9 @@ void VideoBios::Fonts(Registers& r) {
                          : function == 0x22 ? 14
                          : function == 0x23 ? 8
                                             : 16;
-            uint32_t font = function == 0x21 ? (uint32_t(r.es) << 16 | r.bp)
-                                             : (uint32_t(kRomSegment) << 16 | FontAddress(height));
+            uint32_t font = function == 0x21
+                                ? (uint32_t(r.es) << 16 | r.bp)
+                                : (uint32_t(kVideoBiosSegment) << 16 | FontAddress(height));
             height = std::clamp(height, 1, 32);
             const ModeTable* t = Table();
             int screen = t != nullptr && t->kind != Kind::kText ? t->height : 400;
@@ -766,20 +780,20 @@ void VideoBios::Fonts(Registers& r) {
                     pointer = m_.Vector(0x43);
                     break;
                 case 2:
-                    pointer = uint32_t(kRomSegment) << 16 | kFont8x14At;
+                    pointer = uint32_t(kVideoBiosSegment) << 16 | kFont8x14At;
                     break;
                 case 3:
-                    pointer = uint32_t(kRomSegment) << 16 | kFont8x8At;
+                    pointer = uint32_t(kVideoBiosSegment) << 16 | kFont8x8At;
                     break;
                 case 4:
-                    pointer = uint32_t(kRomSegment) << 16 | uint16_t(kFont8x8At + 128 * 8);
+                    pointer = uint32_t(kVideoBiosSegment) << 16 | uint16_t(kFont8x8At + 128 * 8);
                     break;
                 case 5:
                 case 7:
-                    pointer = uint32_t(kRomSegment) << 16 | kNineDotFixupsAt;
+                    pointer = uint32_t(kVideoBiosSegment) << 16 | kNineDotFixupsAt;
                     break;
                 case 6:
-                    pointer = uint32_t(kRomSegment) << 16 | kFont8x16At;
+                    pointer = uint32_t(kVideoBiosSegment) << 16 | kFont8x16At;
                     break;
                 default:
                     break;
@@ -800,8 +814,8 @@ void VideoBios::StateInfo(Registers& r) {
     uint8_t info[64] = {};
     info[0] = uint8_t(kFunctionalityAt);
     info[1] = uint8_t(kFunctionalityAt >> 8);
-    info[2] = uint8_t(kRomSegment);
-    info[3] = uint8_t(kRomSegment >> 8);
+    info[2] = uint8_t(kVideoBiosSegment);
+    info[3] = uint8_t(kVideoBiosSegment >> 8);
     for (uint32_t i = 0; i < 30; ++i) info[4 + i] = mem_[bda::kVideoMode + i];
     info[0x22] = uint8_t(Rows());
     info[0x23] = uint8_t(CharHeight());
@@ -813,7 +827,7 @@ void VideoBios::StateInfo(Registers& r) {
     info[0x29] = TextMode() ? 8 : 1;
     const int lines = vga_.DisplayedLines();
     info[0x2A] = lines <= 200 ? 0 : lines <= 350 ? 1 : lines <= 400 ? 2 : 3;
-    info[0x2D] = (vga_.attr[0x10] & 0x08) ? 0x20 : 0x00;
+    info[0x2D] = (vga_.attr[AttrReg::kModeControl] & AttrReg::kModeBlink) ? 0x20 : 0x00;
     info[0x31] = 0x03;  // 256 KB of video memory
     for (uint32_t i = 0; i < 64; ++i) m_.Write8(Linear(r.es, uint16_t(r.di + i)), info[i]);
     r.set_al(0x1B);
@@ -891,6 +905,9 @@ void VideoBios::Dispatch(Registers& r) {
             return;
         case 0x1B:
             if (r.bx == 0) StateInfo(r);
+            return;
+        case 0x4F:
+            VesaBios(vga_, m_, r);
             return;
         default:  // not a service of this BIOS: registers come back unchanged
             return;

@@ -22,13 +22,20 @@ namespace {
 Machine* g_current = nullptr;
 uint64_t g_machines_built = 0;
 
-constexpr uint16_t kRomSegment = 0xF000;
+// The system BIOS segment: the native handlers' stubs (each an IRET) live there.
+constexpr uint16_t kSystemBiosSegment = 0xF000;
 constexpr uint16_t kFirstStubOffset = 0x1000;
 constexpr uint8_t kIret = 0xCF;
 constexpr int64_t kNsPerSecond = 1'000'000'000;
 constexpr int64_t kNsPerDay = 86'400 * kNsPerSecond;
 // Polls answered the same twice in a row mean the program is spinning on them.
 constexpr int kPollsBeforeWaiting = 2;
+// The virtual clock's cost model (docs/machine.md): what the program's work between waits
+// costs, so that a program busy drawing still sees frames pass. Roughly a 486 on a local
+// bus: a byte through the video window, a port access, a BIOS, DOS or driver call.
+constexpr int64_t kVideoByteNs = 10;
+constexpr int64_t kPortAccessNs = 50;
+constexpr int64_t kInterruptCallNs = 1'000;
 
 int64_t HostNowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -102,6 +109,7 @@ Machine::~Machine() {
 uint8_t Machine::Read8(uint32_t linear) {
     linear %= kMemorySize;
     if (linear - kVideoWindowStart < kVideoWindowSize) {
+        Charge(kVideoByteNs);
         return vga_->MemRead(linear - kVideoWindowStart);
     }
     return mem[linear];
@@ -111,6 +119,7 @@ void Machine::Write8(uint32_t linear, uint8_t value) {
     poll_streak_ = 0;
     linear %= kMemorySize;
     if (linear - kVideoWindowStart < kVideoWindowSize) {
+        Charge(kVideoByteNs);
         vga_->MemWrite(linear - kVideoWindowStart, value);
         return;
     }
@@ -120,6 +129,8 @@ void Machine::Write8(uint32_t linear, uint8_t value) {
 }
 
 uint8_t Machine::In(uint16_t port) {
+    Charge(kPortAccessNs);
+    CatchUp();
     switch (port) {
         case 0x20:
             return pic_->in_service();
@@ -139,6 +150,8 @@ uint8_t Machine::In(uint16_t port) {
 
 void Machine::Out(uint16_t port, uint8_t value) {
     Activity();
+    Charge(kPortAccessNs);
+    CatchUp();
     switch (port) {
         case 0x20:
             if ((value & 0xE0) == 0x20) pic_->EndOfInterrupt();
@@ -165,7 +178,7 @@ void Machine::SetVector(uint8_t vector, uint32_t far_address) {
 
 uint32_t Machine::InstallNative(NativeHandler handler) {
     if (next_stub_offset_ == 0) next_stub_offset_ = kFirstStubOffset;
-    uint32_t address = (uint32_t(kRomSegment) << 16) | next_stub_offset_;
+    uint32_t address = (uint32_t(kSystemBiosSegment) << 16) | next_stub_offset_;
     next_stub_offset_ = uint16_t(next_stub_offset_ + 16);
     BindNative(address, std::move(handler));
     return address;
@@ -181,13 +194,34 @@ const NativeHandler* Machine::NativeAt(uint32_t far_address) const {
     return it == natives_.end() ? nullptr : &it->second;
 }
 
+namespace {
+struct DepthGuard {
+    int& depth;
+    explicit DepthGuard(int& d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+};
+}  // namespace
+
 void Machine::Interrupt(uint8_t vector, Registers& regs) {
+    Charge(kInterruptCallNs);
+    CatchUp();
     uint32_t address = Vector(vector);
     if (address == 0) return;  // nothing installed: the call does nothing, as on a PC
     const NativeHandler* handler = NativeAt(address);
     if (handler == nullptr) return;
     NativeHandler copy = *handler;  // the handler may replace itself
+    DepthGuard inside(handler_depth_);
     copy(regs);
+}
+
+void Machine::Charge(int64_t ns) {
+    if (!real_time_) virtual_ns_ += ns;
+}
+
+void Machine::CatchUp() {
+    // Only between the program's own steps: never inside a handler, which must not see
+    // frames (and perhaps the end of the run) arrive in the middle of its work.
+    if (!real_time_ && handler_depth_ == 0 && virtual_ns_ >= next_frame_ns_) Service();
 }
 
 int64_t Machine::Now() const {
@@ -244,6 +278,7 @@ void Machine::DeliverInterrupts() {
 void Machine::WaitUntil(int64_t deadline_ns) {
     for (;;) {
         Service();
+        TakeRequestedBreak();
         int64_t now = Now();
         if (now >= deadline_ns) return;
         int64_t target = deadline_ns < next_frame_ns_ ? deadline_ns : next_frame_ns_;
@@ -257,6 +292,7 @@ void Machine::WaitUntil(int64_t deadline_ns) {
 
 void Machine::IdleFrame() {
     Service();
+    TakeRequestedBreak();
     if (real_time_) {
         host_->SleepUntil(*this, next_frame_ns_);
     } else {
@@ -267,6 +303,7 @@ void Machine::IdleFrame() {
 
 bool Machine::Poll() {
     Service();
+    TakeRequestedBreak();
     return ++poll_streak_ >= kPollsBeforeWaiting;
 }
 
@@ -283,14 +320,15 @@ uint8_t Machine::InputStatus1() {
     Service();
     // Bit 3: vertical retrace; bit 0: display disabled, here the vertical blank only, so
     // that a program spinning on the port sees one change per edge.
-    auto status = [this] { return InVerticalRetrace() ? uint8_t(0x09) : uint8_t(0x00); };
+    constexpr uint8_t kInBlank = VgaPort::kStatusVerticalRetrace | VgaPort::kStatusDisplayDisabled;
+    auto status = [this] { return InVerticalRetrace() ? kInBlank : uint8_t(0x00); };
     uint8_t value = status();
     if (value == last_status1_ && Poll()) {
         int64_t edge = value ? frame_start_ns_ + vga_->RetraceNs() : next_frame_ns_;
         WaitUntil(edge);
         // Report the edge waited for: in real time the wake-up can come after the short
         // retrace pulse has already ended, and the program must still see it begin.
-        value = value ? uint8_t(0x00) : uint8_t(0x09);
+        value = value ? uint8_t(0x00) : kInBlank;
     } else if (value != last_status1_) {
         poll_streak_ = 0;
     }
@@ -333,6 +371,17 @@ void Machine::CtrlBreak() {
     mem[bda::kBreakFlag] |= 0x80;
     Registers regs;
     Interrupt(0x1B, regs);
+}
+
+void Machine::RequestEnd() {
+    end_requested_ = true;
+    CtrlBreak();
+}
+
+void Machine::TakeRequestedBreak() {
+    // Only between services: the program's break handler runs as from a DOS call.
+    if (!end_requested_ || in_service_) return;
+    dos_->CheckBreak();
 }
 
 }  // namespace pc

@@ -6,18 +6,6 @@ namespace pc {
 
 namespace {
 
-// Graphics controller registers and their fields.
-constexpr int kSetReset = 0, kEnableSetReset = 1, kColourCompare = 2, kDataRotate = 3;
-constexpr int kReadMapSelect = 4, kGcMode = 5, kGcMisc = 6, kColourDontCare = 7, kBitMask = 8;
-// Sequencer.
-constexpr int kMapMask = 2, kMemoryMode = 4;
-constexpr uint8_t kChain4 = 0x08, kOddEvenDisable = 0x04;
-constexpr uint8_t kHostOddEven = 0x10, kReadMode1 = 0x08;
-// CRT controller.
-constexpr int kOverflow = 7, kVerticalTotal = 6, kVerticalDisplayEnd = 0x12, kRetraceEnd = 0x11;
-constexpr uint8_t kProtect = 0x80, kLineCompareBit8 = 0x10;
-constexpr int kAttrRegisters = 0x15;
-
 constexpr int64_t kPeriod70Hz = 14'285'714;
 constexpr int64_t kPeriod60Hz = 16'666'667;
 
@@ -37,7 +25,7 @@ Vga::Vga(Machine& machine) : machine_(machine) {
 }
 
 bool Vga::MapWindow(uint32_t window_offset, uint32_t* address) const {
-    switch ((gc[kGcMisc] >> 2) & 3) {
+    switch ((gc[GcReg::kMisc] >> GcReg::kMiscMemoryMapShift) & 3) {
         case 0:  // A0000h, 128 KB
             *address = window_offset & 0x1FFFF;
             return window_offset < 0x20000;
@@ -54,40 +42,46 @@ bool Vga::MapWindow(uint32_t window_offset, uint32_t* address) const {
 }
 
 uint8_t Vga::MemRead(uint32_t window_offset) {
+    if (svga.mode != nullptr)
+        return svga.Claims(window_offset) ? svga.WindowRead(window_offset) : 0xFF;
     uint32_t address;
     if (!MapWindow(window_offset, &address)) return 0xFF;
     uint32_t offset;
     int plane;
-    if (seq[kMemoryMode] & kChain4) {
+    if (seq[SeqReg::kMemoryMode] & SeqReg::kMemoryChain4) {
         plane = int(address & 3);
         offset = address & 0xFFFC;
-    } else if (gc[kGcMode] & kHostOddEven) {
-        plane = int((gc[kReadMapSelect] & 2) | (address & 1));
+    } else if (gc[GcReg::kMode] & GcReg::kModeHostOddEven) {
+        plane = int((gc[GcReg::kReadMapSelect] & 2) | (address & 1));
         offset = address & 0xFFFE;
     } else {
-        plane = gc[kReadMapSelect] & 3;
+        plane = gc[GcReg::kReadMapSelect] & 3;
         offset = address & 0xFFFF;
     }
     for (int p = 0; p < 4; ++p) latch[size_t(p)] = planes[size_t(p)][offset];
-    if (!(gc[kGcMode] & kReadMode1)) return latch[size_t(plane)];
+    if (!(gc[GcReg::kMode] & GcReg::kModeReadMode1)) return latch[size_t(plane)];
     // Colour compare: a bit is set where every plane that counts matches the colour.
     uint8_t differs = 0;
     for (int p = 0; p < 4; ++p) {
-        if (!(gc[kColourDontCare] & (1 << p))) continue;
-        differs |= uint8_t(latch[size_t(p)] ^ Expand(gc[kColourCompare] & (1 << p)));
+        if (!(gc[GcReg::kColourDontCare] & (1 << p))) continue;
+        differs |= uint8_t(latch[size_t(p)] ^ Expand(gc[GcReg::kColourCompare] & (1 << p)));
     }
     return uint8_t(~differs);
 }
 
 void Vga::MemWrite(uint32_t window_offset, uint8_t value) {
+    if (svga.mode != nullptr) {
+        if (svga.Claims(window_offset)) svga.WindowWrite(window_offset, value);
+        return;
+    }
     uint32_t address;
     if (!MapWindow(window_offset, &address)) return;
-    uint8_t enable = seq[kMapMask] & 0x0F;
+    uint8_t enable = seq[SeqReg::kMapMask] & 0x0F;
     uint32_t offset;
-    if (seq[kMemoryMode] & kChain4) {
+    if (seq[SeqReg::kMemoryMode] & SeqReg::kMemoryChain4) {
         enable &= uint8_t(1 << (address & 3));
         offset = address & 0xFFFC;
-    } else if (!(seq[kMemoryMode] & kOddEvenDisable)) {
+    } else if (!(seq[SeqReg::kMemoryMode] & SeqReg::kMemoryOddEvenOff)) {
         enable &= (address & 1) ? 0x0A : 0x05;
         offset = address & 0xFFFE;
     } else {
@@ -98,10 +92,10 @@ void Vga::MemWrite(uint32_t window_offset, uint8_t value) {
 }
 
 void Vga::WriteThroughPipeline(uint32_t offset, uint8_t enable, uint8_t value) {
-    const uint8_t mode = gc[kGcMode] & 3;
-    const uint8_t function = (gc[kDataRotate] >> 3) & 3;
-    uint8_t mask = gc[kBitMask];
-    uint8_t rotated = Rotate(value, gc[kDataRotate]);
+    const uint8_t mode = gc[GcReg::kMode] & GcReg::kModeWriteMask;
+    const uint8_t function = (gc[GcReg::kDataRotate] >> 3) & 3;
+    uint8_t mask = gc[GcReg::kBitMask];
+    uint8_t rotated = Rotate(value, gc[GcReg::kDataRotate]);
     if (mode == 3) mask &= rotated;
     for (int p = 0; p < 4; ++p) {
         if (!(enable & (1 << p))) continue;
@@ -110,7 +104,8 @@ void Vga::WriteThroughPipeline(uint32_t offset, uint8_t enable, uint8_t value) {
         uint8_t data;
         switch (mode) {
             case 0:
-                data = (gc[kEnableSetReset] & bit) ? Expand(gc[kSetReset] & bit) : rotated;
+                data = (gc[GcReg::kEnableSetReset] & bit) ? Expand(gc[GcReg::kSetReset] & bit)
+                                                          : rotated;
                 break;
             case 1:  // the latches go back unchanged
                 planes[size_t(p)][offset] = latched;
@@ -119,7 +114,7 @@ void Vga::WriteThroughPipeline(uint32_t offset, uint8_t enable, uint8_t value) {
                 data = Expand(value & bit);
                 break;
             default:
-                data = Expand(gc[kSetReset] & bit);
+                data = Expand(gc[GcReg::kSetReset] & bit);
                 break;
         }
         switch (function) {
@@ -140,42 +135,45 @@ void Vga::WriteThroughPipeline(uint32_t offset, uint8_t enable, uint8_t value) {
 }
 
 bool Vga::ClaimsPort(uint16_t port) const {
-    return (port >= 0x3C0 && port <= 0x3CF) || port == 0x3D4 || port == 0x3D5 || port == 0x3DA;
+    return (port >= VgaPort::kAttrIndex && port <= VgaPort::kGcData) ||
+           port == VgaPort::kCrtcIndex || port == VgaPort::kCrtcData ||
+           port == VgaPort::kInputStatus1;
 }
 
 uint8_t Vga::PortRead(uint16_t port) {
     switch (port) {
-        case 0x3C0:
+        case VgaPort::kAttrIndex:
             return attr_index;
-        case 0x3C1: {
-            int index = attr_index & 0x1F;
-            return index < kAttrRegisters ? attr[size_t(index)] : 0;
+        case VgaPort::kAttrRead: {
+            int index = attr_index & AttrReg::kIndexMask;
+            return index < AttrReg::kCount ? attr[size_t(index)] : 0;
         }
-        case 0x3C3:  // the card is enabled
+        case VgaPort::kEnable:  // the card is enabled
             return 0x01;
-        case 0x3C4:
+        case VgaPort::kSeqIndex:
             return seq_index;
-        case 0x3C5:
-            return seq[seq_index & 7];
-        case 0x3C6:
+        case VgaPort::kSeqData:
+            return seq[seq_index & (SeqReg::kCount - 1)];
+        case VgaPort::kPelMask:
             return dac_mask;
-        case 0x3C7:  // DAC state: 3 after a read index was set, 0 after a write index
+        case VgaPort::kDacReadIndex:  // DAC state: 3 after a read index was set, 0 after a write
+                                      // index
             return dac_reading ? 0x03 : 0x00;
-        case 0x3C8:
+        case VgaPort::kDacWriteIndex:
             return dac_write_index;
-        case 0x3C9:
+        case VgaPort::kDacData:
             return ReadDacData();
-        case 0x3CC:
+        case VgaPort::kMiscRead:
             return misc_output;
-        case 0x3CE:
+        case VgaPort::kGcIndex:
             return gc_index;
-        case 0x3CF:
-            return gc[gc_index & 0x0F];
-        case 0x3D4:
+        case VgaPort::kGcData:
+            return gc[gc_index & (GcReg::kCount - 1)];
+        case VgaPort::kCrtcIndex:
             return crtc_index;
-        case 0x3D5:
-            return crtc[crtc_index & 0x1F];
-        case 0x3DA:
+        case VgaPort::kCrtcData:
+            return crtc[crtc_index & (CrtcReg::kCount - 1)];
+        case VgaPort::kInputStatus1:
             attr_flipflop_data = false;
             return machine_.InputStatus1();
         default:  // input status 0, feature control and the rest read as zero
@@ -185,50 +183,50 @@ uint8_t Vga::PortRead(uint16_t port) {
 
 void Vga::PortWrite(uint16_t port, uint8_t value) {
     switch (port) {
-        case 0x3C0:
+        case VgaPort::kAttrIndex:
             if (!attr_flipflop_data) {
-                attr_index = value & 0x3F;
-            } else if ((attr_index & 0x1F) < kAttrRegisters) {
-                attr[attr_index & 0x1F] = value;
+                attr_index = value & 0x3F;  // bits 6-7 do not exist
+            } else if ((attr_index & AttrReg::kIndexMask) < AttrReg::kCount) {
+                attr[attr_index & AttrReg::kIndexMask] = value;
             }
             attr_flipflop_data = !attr_flipflop_data;
             return;
-        case 0x3C2:
+        case VgaPort::kMiscWrite:
             misc_output = value;
             return;
-        case 0x3C4:
+        case VgaPort::kSeqIndex:
             seq_index = value;
             return;
-        case 0x3C5:
-            seq[seq_index & 7] = value;
+        case VgaPort::kSeqData:
+            seq[seq_index & (SeqReg::kCount - 1)] = value;
             return;
-        case 0x3C6:
+        case VgaPort::kPelMask:
             dac_mask = value;
             return;
-        case 0x3C7:
+        case VgaPort::kDacReadIndex:
             dac_read_index = value;
             dac_read_component = 0;
             dac_reading = true;
             return;
-        case 0x3C8:
+        case VgaPort::kDacWriteIndex:
             dac_write_index = value;
             dac_write_component = 0;
             dac_reading = false;
             return;
-        case 0x3C9:
+        case VgaPort::kDacData:
             WriteDacData(value);
             return;
-        case 0x3CE:
+        case VgaPort::kGcIndex:
             gc_index = value;
             return;
-        case 0x3CF:
-            gc[gc_index & 0x0F] = value;
+        case VgaPort::kGcData:
+            gc[gc_index & (GcReg::kCount - 1)] = value;
             return;
-        case 0x3D4:
+        case VgaPort::kCrtcIndex:
             crtc_index = value;
             return;
-        case 0x3D5:
-            WriteCrtc(crtc_index & 0x1F, value);
+        case VgaPort::kCrtcData:
+            WriteCrtc(crtc_index & (CrtcReg::kCount - 1), value);
             return;
         default:
             return;
@@ -238,10 +236,12 @@ void Vga::PortWrite(uint16_t port, uint8_t value) {
 void Vga::WriteCrtc(uint8_t index, uint8_t value) {
     // With the protect bit on, registers 0-7 keep their values, all but the line compare's
     // bit 8 in the overflow register, which split-screen programs change at will.
-    if (index <= kOverflow && (crtc[kRetraceEnd] & kProtect)) {
-        if (index == kOverflow) {
-            crtc[kOverflow] =
-                uint8_t((crtc[kOverflow] & ~kLineCompareBit8) | (value & kLineCompareBit8));
+    if (index <= CrtcReg::kOverflow &&
+        (crtc[CrtcReg::kVerticalRetraceEnd] & CrtcReg::kRetraceEndProtect)) {
+        if (index == CrtcReg::kOverflow) {
+            constexpr uint8_t kBit8 = CrtcReg::kOverflowLineCompare8;
+            crtc[CrtcReg::kOverflow] =
+                uint8_t((crtc[CrtcReg::kOverflow] & ~kBit8) | (value & kBit8));
         }
         return;
     }
@@ -266,8 +266,10 @@ uint8_t Vga::ReadDacData() {
 }
 
 int Vga::DisplayedLines() const {
-    int end = crtc[kVerticalDisplayEnd] | ((crtc[kOverflow] & 0x02) << 7) |
-              ((crtc[kOverflow] & 0x40) << 3);
+    const uint8_t overflow = crtc[CrtcReg::kOverflow];
+    int end = crtc[CrtcReg::kVerticalDisplayEnd] |
+              ((overflow & CrtcReg::kOverflowDisplayEnd8) << 7) |
+              ((overflow & CrtcReg::kOverflowDisplayEnd9) << 3);
     return end + 1;
 }
 
@@ -278,15 +280,16 @@ int64_t Vga::FramePeriodNs() const {
 // The retrace pulse lasts two scan lines, as the BIOS modes program it: the frame period
 // split over the vertical total (449 lines at 70 Hz, 525 at 60 Hz), about 64 us.
 int64_t Vga::RetraceNs() const {
-    int total =
-        crtc[kVerticalTotal] | ((crtc[kOverflow] & 0x01) << 8) | ((crtc[kOverflow] & 0x20) << 4);
+    const uint8_t overflow = crtc[CrtcReg::kOverflow];
+    int total = crtc[CrtcReg::kVerticalTotal] | ((overflow & CrtcReg::kOverflowTotal8) << 8) |
+                ((overflow & CrtcReg::kOverflowTotal9) << 4);
     total += 2;
     if (total <= DisplayedLines()) total = DisplayedLines() > 400 ? 525 : 449;
     return FramePeriodNs() * 2 / total;
 }
 
 bool Vga::InTextMode() const {
-    return !(attr[0x10] & 0x01);
+    return !(attr[AttrReg::kModeControl] & AttrReg::kModeGraphics);
 }
 
 }  // namespace pc

@@ -8,10 +8,141 @@
 
 #include "machine/frame.h"
 #include "machine/registers.h"
+#include "machine/svga.h"
 
 namespace pc {
 
 class Machine;
+
+// The card's ports and register indexes, with the bits the machine and the programs use.
+// Everything that programs the card, the BIOS, the scan-out and the programs alike, says
+// these names rather than bare numbers.
+struct VgaPort {
+    static constexpr uint16_t kAttrIndex = 0x3C0;  // index and data writes, by the flip-flop
+    static constexpr uint16_t kAttrRead = 0x3C1;
+    static constexpr uint16_t kMiscWrite = 0x3C2;
+    static constexpr uint16_t kEnable = 0x3C3;
+    static constexpr uint16_t kSeqIndex = 0x3C4;
+    static constexpr uint16_t kSeqData = 0x3C5;
+    static constexpr uint16_t kPelMask = 0x3C6;
+    static constexpr uint16_t kDacReadIndex = 0x3C7;  // reads give the DAC state
+    static constexpr uint16_t kDacWriteIndex = 0x3C8;
+    static constexpr uint16_t kDacData = 0x3C9;
+    static constexpr uint16_t kMiscRead = 0x3CC;
+    static constexpr uint16_t kGcIndex = 0x3CE;
+    static constexpr uint16_t kGcData = 0x3CF;
+    static constexpr uint16_t kCrtcIndex = 0x3D4;
+    static constexpr uint16_t kCrtcData = 0x3D5;
+    static constexpr uint16_t kInputStatus1 = 0x3DA;  // reading it resets the flip-flop
+    // Input status 1.
+    static constexpr uint8_t kStatusDisplayDisabled = 0x01;
+    static constexpr uint8_t kStatusVerticalRetrace = 0x08;
+};
+
+struct SeqReg {
+    static constexpr uint8_t kReset = 0x00;
+    static constexpr uint8_t kClockingMode = 0x01;
+    static constexpr uint8_t kMapMask = 0x02;
+    static constexpr uint8_t kCharMapSelect = 0x03;
+    static constexpr uint8_t kMemoryMode = 0x04;
+    static constexpr int kCount = 8;
+    // Clocking mode.
+    static constexpr uint8_t kClockingEightDots = 0x01;
+    static constexpr uint8_t kClockingScreenOff = 0x20;
+    // Memory mode.
+    static constexpr uint8_t kMemoryOddEvenOff = 0x04;
+    static constexpr uint8_t kMemoryChain4 = 0x08;
+};
+
+struct CrtcReg {
+    static constexpr uint8_t kHorizontalTotal = 0x00;
+    static constexpr uint8_t kHorizontalDisplayEnd = 0x01;
+    static constexpr uint8_t kHorizontalBlankStart = 0x02;
+    static constexpr uint8_t kHorizontalBlankEnd = 0x03;
+    static constexpr uint8_t kHorizontalRetraceStart = 0x04;
+    static constexpr uint8_t kHorizontalRetraceEnd = 0x05;
+    static constexpr uint8_t kVerticalTotal = 0x06;
+    static constexpr uint8_t kOverflow = 0x07;
+    static constexpr uint8_t kPresetRowScan = 0x08;
+    static constexpr uint8_t kMaxScanLine = 0x09;
+    static constexpr uint8_t kCursorStart = 0x0A;
+    static constexpr uint8_t kCursorEnd = 0x0B;
+    static constexpr uint8_t kStartAddressHigh = 0x0C;
+    static constexpr uint8_t kStartAddressLow = 0x0D;
+    static constexpr uint8_t kCursorLocationHigh = 0x0E;
+    static constexpr uint8_t kCursorLocationLow = 0x0F;
+    static constexpr uint8_t kVerticalRetraceStart = 0x10;
+    static constexpr uint8_t kVerticalRetraceEnd = 0x11;
+    static constexpr uint8_t kVerticalDisplayEnd = 0x12;
+    static constexpr uint8_t kOffset = 0x13;
+    static constexpr uint8_t kUnderlineLocation = 0x14;
+    static constexpr uint8_t kVerticalBlankStart = 0x15;
+    static constexpr uint8_t kVerticalBlankEnd = 0x16;
+    static constexpr uint8_t kModeControl = 0x17;
+    static constexpr uint8_t kLineCompare = 0x18;
+    static constexpr int kCount = 0x20;
+    // Overflow: bit 8 of the vertical total (0), display end (1), line compare (4); bit 9
+    // of the vertical total (5) and display end (6).
+    static constexpr uint8_t kOverflowTotal8 = 0x01;
+    static constexpr uint8_t kOverflowDisplayEnd8 = 0x02;
+    static constexpr uint8_t kOverflowLineCompare8 = 0x10;
+    static constexpr uint8_t kOverflowTotal9 = 0x20;
+    static constexpr uint8_t kOverflowDisplayEnd9 = 0x40;
+    // Preset row scan: bits 0-4 the row scan, bits 5-6 the byte pan.
+    static constexpr uint8_t kPresetRowMask = 0x1F;
+    // Maximum scan line: bits 0-4 the line, bit 6 line compare bit 9, bit 7 scan doubling.
+    static constexpr uint8_t kMaxScanMask = 0x1F;
+    static constexpr uint8_t kMaxScanLineCompare9 = 0x40;
+    static constexpr uint8_t kMaxScanDouble = 0x80;
+    // Cursor start: bits 0-4 the first line, bit 5 hides the cursor.
+    static constexpr uint8_t kCursorLineMask = 0x1F;
+    static constexpr uint8_t kCursorOff = 0x20;
+    static constexpr uint8_t kRetraceEndProtect = 0x80;  // registers 0-7 read-only
+    static constexpr uint8_t kUnderlineDoubleword = 0x40;
+    static constexpr uint8_t kModeByteAddressing = 0x40;  // clear: word addressing
+};
+
+struct GcReg {
+    static constexpr uint8_t kSetReset = 0x00;
+    static constexpr uint8_t kEnableSetReset = 0x01;
+    static constexpr uint8_t kColourCompare = 0x02;
+    static constexpr uint8_t kDataRotate = 0x03;
+    static constexpr uint8_t kReadMapSelect = 0x04;
+    static constexpr uint8_t kMode = 0x05;
+    static constexpr uint8_t kMisc = 0x06;
+    static constexpr uint8_t kColourDontCare = 0x07;
+    static constexpr uint8_t kBitMask = 0x08;
+    static constexpr int kCount = 0x10;
+    // Mode: bits 0-1 the write mode.
+    static constexpr uint8_t kModeWriteMask = 0x03;
+    static constexpr uint8_t kModeReadMode1 = 0x08;
+    static constexpr uint8_t kModeHostOddEven = 0x10;
+    static constexpr uint8_t kModeShift256 = 0x40;
+    // Miscellaneous: bit 0 graphics, bits 2-3 the memory map.
+    static constexpr uint8_t kMiscGraphics = 0x01;
+    static constexpr uint8_t kMiscMemoryMapShift = 2;
+};
+
+struct AttrReg {
+    static constexpr uint8_t kPaletteCount = 0x10;  // registers 0-0Fh: the palette
+    static constexpr uint8_t kModeControl = 0x10;
+    static constexpr uint8_t kOverscan = 0x11;
+    static constexpr uint8_t kColourPlaneEnable = 0x12;
+    static constexpr uint8_t kHorizontalPanning = 0x13;
+    static constexpr uint8_t kColourSelect = 0x14;
+    static constexpr int kCount = 0x15;  // registers the card has
+    static constexpr int kSlots = 0x20;  // indexes the address register can hold
+    // The address register.
+    static constexpr uint8_t kIndexMask = 0x1F;
+    static constexpr uint8_t kPaletteSource = 0x20;  // set: the display owns the palette
+    // Mode control.
+    static constexpr uint8_t kModeGraphics = 0x01;
+    static constexpr uint8_t kModeLineGraphics = 0x04;
+    static constexpr uint8_t kModeBlink = 0x08;
+    static constexpr uint8_t kModeSplitPanReset = 0x20;
+    static constexpr uint8_t kMode256Colour = 0x40;
+    static constexpr uint8_t kModePaletteBits54 = 0x80;
+};
 
 class Vga {
   public:
@@ -52,14 +183,14 @@ class Vga {
     std::array<std::array<uint8_t, 0x10000>, 4> planes{};
     uint8_t misc_output = 0x67;
     uint8_t seq_index = 0;
-    std::array<uint8_t, 8> seq{};
+    std::array<uint8_t, SeqReg::kCount> seq{};
     uint8_t crtc_index = 0;
-    std::array<uint8_t, 0x20> crtc{};
+    std::array<uint8_t, CrtcReg::kCount> crtc{};
     uint8_t gc_index = 0;
-    std::array<uint8_t, 0x10> gc{};
+    std::array<uint8_t, GcReg::kCount> gc{};
     uint8_t attr_index = 0;           // as written, with bit 5 the palette address source
     bool attr_flipflop_data = false;  // false: next write to 3C0h is an index
-    std::array<uint8_t, 0x20> attr{};
+    std::array<uint8_t, AttrReg::kSlots> attr{};
     std::array<uint8_t, 4> latch{};
     // The DAC, 6 bits a component.
     std::array<std::array<uint8_t, 3>, 256> dac{};
@@ -69,6 +200,8 @@ class Vga {
     bool dac_reading = false;
     std::array<uint8_t, 3> dac_pending{};
     uint8_t bios_mode = 3;
+    // The SVGA side: its memory, window and the VESA mode on (machine/svga.h).
+    Svga svga;
 
   private:
     // Window offset to card address, or false when the memory map leaves it unclaimed.

@@ -63,14 +63,19 @@ Raster DecodeRaster(const Vga& vga) {
     const auto& c = vga.crtc;
     Raster r;
     r.lines = std::clamp(vga.DisplayedLines(), 1, kMaxLines);
-    r.columns = std::min(c[0x01] + 1, kMaxColumns);
-    r.start = (uint32_t(c[0x0C]) << 8 | c[0x0D]) + ((c[0x08] >> 5) & 3);
-    r.pitch = uint32_t(c[0x13]) * 2;
-    r.shift = (c[0x14] & 0x40) ? 2 : (c[0x17] & 0x40) ? 0 : 1;
-    r.max_scan = c[0x09] & 0x1F;
-    r.double_scan = c[0x09] & 0x80;
-    r.preset = c[0x08] & 0x1F;
-    r.line_compare = c[0x18] | ((c[0x07] & 0x10) << 4) | ((c[0x09] & 0x40) << 3);
+    r.columns = std::min(c[CrtcReg::kHorizontalDisplayEnd] + 1, kMaxColumns);
+    r.start = (uint32_t(c[CrtcReg::kStartAddressHigh]) << 8 | c[CrtcReg::kStartAddressLow]) +
+              ((c[CrtcReg::kPresetRowScan] >> 5) & 3);
+    r.pitch = uint32_t(c[CrtcReg::kOffset]) * 2;
+    r.shift = (c[CrtcReg::kUnderlineLocation] & CrtcReg::kUnderlineDoubleword) ? 2
+              : (c[CrtcReg::kModeControl] & CrtcReg::kModeByteAddressing)      ? 0
+                                                                               : 1;
+    r.max_scan = c[CrtcReg::kMaxScanLine] & CrtcReg::kMaxScanMask;
+    r.double_scan = c[CrtcReg::kMaxScanLine] & CrtcReg::kMaxScanDouble;
+    r.preset = c[CrtcReg::kPresetRowScan] & CrtcReg::kPresetRowMask;
+    r.line_compare = c[CrtcReg::kLineCompare] |
+                     ((c[CrtcReg::kOverflow] & CrtcReg::kOverflowLineCompare8) << 4) |
+                     ((c[CrtcReg::kMaxScanLine] & CrtcReg::kMaxScanLineCompare9) << 3);
     return r;
 }
 
@@ -116,12 +121,16 @@ int MonitorLines(uint8_t misc, int displayed) {
 }  // namespace
 
 void Vga::ScanOut(Frame& frame) {
+    if (svga.mode != nullptr) {
+        SvgaScanOut(*this, frame);
+        return;
+    }
     const Tables& tables = LookupTables();
     const Raster r = DecodeRaster(*this);
-    const uint8_t mode_control = attr[0x10];
-    const bool text = !(mode_control & 0x01);
-    const bool colour256 = !text && (mode_control & 0x40);
-    const bool nine_dots = text && !(seq[1] & 0x01);
+    const uint8_t mode_control = attr[AttrReg::kModeControl];
+    const bool text = !(mode_control & AttrReg::kModeGraphics);
+    const bool colour256 = !text && (mode_control & AttrReg::kMode256Colour);
+    const bool nine_dots = text && !(seq[SeqReg::kClockingMode] & SeqReg::kClockingEightDots);
     const int cell_width = text ? (nine_dots ? 9 : 8) : colour256 ? 4 : 8;
     const int width = r.columns * cell_width;
     const int monitor_lines = MonitorLines(misc_output, r.lines);
@@ -136,28 +145,31 @@ void Vga::ScanOut(Frame& frame) {
     for (int i = 0; i < 256; ++i) rgb256[size_t(i)] = Rgb(dac[size_t(i & dac_mask)]);
     std::array<uint32_t, 16> rgb16;
     for (int i = 0; i < 16; ++i) {
-        uint8_t p = attr[size_t(i & attr[0x12] & 0x0F)];
-        uint8_t index = (mode_control & 0x80) ? uint8_t((p & 0x0F) | ((attr[0x14] & 0x03) << 4))
-                                              : uint8_t(p & 0x3F);
-        index |= uint8_t((attr[0x14] & 0x0C) << 4);
+        const uint8_t select = attr[AttrReg::kColourSelect];
+        uint8_t p = attr[size_t(i & attr[AttrReg::kColourPlaneEnable] & 0x0F)];
+        uint8_t index = (mode_control & AttrReg::kModePaletteBits54)
+                            ? uint8_t((p & 0x0F) | ((select & 0x03) << 4))
+                            : uint8_t(p & 0x3F);
+        index |= uint8_t((select & 0x0C) << 4);
         rgb16[size_t(i)] = rgb256[index];
     }
-    const uint32_t overscan = rgb256[attr[0x11]];
+    const uint32_t overscan = rgb256[attr[AttrReg::kOverscan]];
 
     // A blanked screen: the sequencer's screen-off bit, or the attribute controller handed
     // to the processor (palette address source clear).
-    if ((seq[1] & 0x20) || !(attr_index & 0x20)) {
+    if ((seq[SeqReg::kClockingMode] & SeqReg::kClockingScreenOff) ||
+        !(attr_index & AttrReg::kPaletteSource)) {
         std::fill(frame.pixels.begin(), frame.pixels.end(), 0u);
         return;
     }
 
     // Horizontal pixel panning, in dots: 9-dot text counts 8, 0, 1, ... 7 as shifts of
     // 0 to 8; 256-colour modes pan in steps of two values a pixel.
-    const int pan_value = attr[0x13] & 0x0F;
+    const int pan_value = attr[AttrReg::kHorizontalPanning] & 0x0F;
     int pan = nine_dots   ? (pan_value < 8 ? pan_value + 1 : 0)
               : colour256 ? (pan_value & 7) >> 1
                           : (pan_value & 7);
-    const bool split_ignores_pan = mode_control & 0x20;
+    const bool split_ignores_pan = mode_control & AttrReg::kModeSplitPanReset;
 
     line_buffer_.resize(size_t(r.columns + 1) * size_t(cell_width));
     uint32_t* const line = line_buffer_.data();
@@ -168,15 +180,18 @@ void Vga::ScanOut(Frame& frame) {
 
     // Text state.
     const uint64_t frame_number = machine_.FrameCount();
-    const bool blink_mode = mode_control & 0x08;
+    const bool blink_mode = mode_control & AttrReg::kModeBlink;
     const bool blink_visible = (frame_number / kBlinkFrames) % 2 == 0;
-    const bool line_graphics = mode_control & 0x04;
-    const uint32_t font_a = FontBlockOffset(((seq[3] >> 3) & 4) | ((seq[3] >> 2) & 3));
-    const uint32_t font_b = FontBlockOffset(((seq[3] >> 2) & 4) | (seq[3] & 3));
-    const int cursor_start = crtc[0x0A] & 0x1F, cursor_end = crtc[0x0B] & 0x1F;
-    const bool cursor_on = !(crtc[0x0A] & 0x20) && cursor_start <= cursor_end &&
-                           (frame_number / kCursorFrames) % 2 == 0;
-    const uint32_t cursor_address = uint32_t(crtc[0x0E]) << 8 | crtc[0x0F];
+    const bool line_graphics = mode_control & AttrReg::kModeLineGraphics;
+    const uint8_t map_select = seq[SeqReg::kCharMapSelect];
+    const uint32_t font_a = FontBlockOffset(((map_select >> 3) & 4) | ((map_select >> 2) & 3));
+    const uint32_t font_b = FontBlockOffset(((map_select >> 2) & 4) | (map_select & 3));
+    const int cursor_start = crtc[CrtcReg::kCursorStart] & CrtcReg::kCursorLineMask;
+    const int cursor_end = crtc[CrtcReg::kCursorEnd] & CrtcReg::kCursorLineMask;
+    const bool cursor_on = !(crtc[CrtcReg::kCursorStart] & CrtcReg::kCursorOff) &&
+                           cursor_start <= cursor_end && (frame_number / kCursorFrames) % 2 == 0;
+    const uint32_t cursor_address =
+        uint32_t(crtc[CrtcReg::kCursorLocationHigh]) << 8 | crtc[CrtcReg::kCursorLocationLow];
 
     // The mouse driver's text pointer: the cell under it through its screen and cursor masks.
     const Mouse& mouse = machine_.mouse();

@@ -45,6 +45,9 @@ static bool Dirty[kMaxBlocks];
 static rt::far_void FallbackBlock[kFallbackPages];
 static int32_t FallbackRoom[kFallbackPages];
 
+// Counts over the whole process, across runs, so an old number never names a new picture.
+static uint32_t PictureSerial = 0;
+
 static int32_t CurrentPage = 0;
 static bool CurrentValid = false;
 // Where the current page points when the selected page does not exist.
@@ -198,7 +201,12 @@ ScreenCell* LS_Line(int32_t n) {
     return reinterpret_cast<ScreenCell*>(Frame() + physical * kHalfRoom + offset);
 }
 
+uint32_t LS_PictureSerial() {
+    return PictureSerial;
+}
+
 void LS_Clear() {
+    ++PictureSerial;
     if (StoreBacking == Backing::Fallback) {
         for (int i = 0; i < kFallbackPages; ++i) {
             if (FallbackRoom[i] > 0) {
@@ -315,6 +323,7 @@ void LS_ReleaseStore() {
 }
 
 void LS_Reset() {
+    ++PictureSerial;
     StoreBacking = Backing::None;
     EmsHandle = FrameSegment = 0;
     EmsBlocks = UpperOffset = 0;

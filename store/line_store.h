@@ -55,6 +55,10 @@ extern const LineLimitValue LineLimit;
 
 // Every byte of every page to 0; page 0 is current afterwards.
 void LS_Clear();
+// A number that changes with every LS_Clear and LS_Reset and never comes back within the
+// process: while it stays the same, the store holds the same loaded picture, so what was
+// worked out from it (the blend palette) still holds.
+uint32_t LS_PictureSerial();
 // Makes page n current (physical page 0, with its upper half in physical page 1). Returns 0,
 // or -1 when page n does not exist for the current geometry: the current page is then a
 // cleared scratch page whose contents are thrown away, so stray writes do no harm.

@@ -1,6 +1,7 @@
 #include "textview/textscreen.h"
 
 #include "browser/config.h"
+#include "machine/vga.h"
 #include "runtime/dos.h"
 #include "runtime/io.h"
 #include "store/memory.h"
@@ -19,21 +20,26 @@ void Bios(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
     rt::int86(0x10, &r, &r);
 }
 
+using pc::AttrReg;
+using pc::CrtcReg;
+using pc::SeqReg;
+using pc::VgaPort;
+
 void Sequencer(uint8_t index, uint8_t value) {
-    rt::outportb(0x3C4, index);
-    rt::outportb(0x3C5, value);
+    rt::outportb(VgaPort::kSeqIndex, index);
+    rt::outportb(VgaPort::kSeqData, value);
 }
 
 }  // namespace
 
 void TXT_WriteCrtc(uint8_t index, uint8_t value) {
-    rt::outportb(0x3D4, index);
-    rt::outportb(0x3D5, value);
+    rt::outportb(VgaPort::kCrtcIndex, index);
+    rt::outportb(VgaPort::kCrtcData, value);
 }
 
 uint8_t TXT_ReadCrtc(uint8_t index) {
-    rt::outportb(0x3D4, index);
-    return rt::inportb(0x3D5);
+    rt::outportb(VgaPort::kCrtcIndex, index);
+    return rt::inportb(VgaPort::kCrtcData);
 }
 
 void TXT_SetTextMode(int16_t lines) {
@@ -46,11 +52,12 @@ void TXT_SetBrightBackground(int16_t on) {
 }
 
 void TXT_Timing8Dot() {
-    Sequencer(0, 0x01);
-    Sequencer(1, 0x03);
-    rt::outportb(0x3C2, 0x63);
-    Sequencer(0, 0x03);
-    TXT_WriteCrtc(9, 0x4F);
+    // 8-dot cells on the 25 MHz clock: 640 x 400 at 70 Hz, 16-line characters.
+    Sequencer(SeqReg::kReset, 0x01);  // synchronous reset while the clock changes
+    Sequencer(SeqReg::kClockingMode, 0x03);
+    rt::outportb(VgaPort::kMiscWrite, 0x63);
+    Sequencer(SeqReg::kReset, 0x03);
+    TXT_WriteCrtc(CrtcReg::kMaxScanLine, 0x4F);
 }
 
 void TXT_LoadFont(const uint8_t* glyphs) {
@@ -69,43 +76,46 @@ void TXT_LoadFont(const uint8_t* glyphs) {
 
 void TXT_SetPalette16(const uint8_t* table) {
     for (int colour = 0; colour < 16; ++colour) {
-        rt::outportb(0x3C8, kTextDacMap[colour]);
-        rt::outportb(0x3C9, table[colour * 3]);
-        rt::outportb(0x3C9, table[colour * 3 + 1]);
-        rt::outportb(0x3C9, table[colour * 3 + 2]);
+        rt::outportb(VgaPort::kDacWriteIndex, kTextDacMap[colour]);
+        rt::outportb(VgaPort::kDacData, table[colour * 3]);
+        rt::outportb(VgaPort::kDacData, table[colour * 3 + 1]);
+        rt::outportb(VgaPort::kDacData, table[colour * 3 + 2]);
     }
 }
 
 void TXT_FineScroll(int16_t n) {
     rt::disable();
-    TXT_WriteCrtc(8, SmoothScroll ? uint8_t(n & 0x1F) : 0);
+    TXT_WriteCrtc(CrtcReg::kPresetRowScan, SmoothScroll ? uint8_t(n & 0x1F) : 0);
     rt::enable();
 }
 
 void TXT_SplitLine(int16_t n) {
-    TXT_WriteCrtc(0x18, uint8_t(n & 0xFF));
-    uint8_t overflow = TXT_ReadCrtc(7);
-    TXT_WriteCrtc(7, (n & 0x100) ? uint8_t(overflow | 0x10) : uint8_t(overflow & ~0x10));
-    TXT_WriteCrtc(9, uint8_t(TXT_ReadCrtc(9) & ~0x40));
+    constexpr uint8_t kBit8 = CrtcReg::kOverflowLineCompare8;
+    TXT_WriteCrtc(CrtcReg::kLineCompare, uint8_t(n & 0xFF));
+    uint8_t overflow = TXT_ReadCrtc(CrtcReg::kOverflow);
+    TXT_WriteCrtc(CrtcReg::kOverflow,
+                  (n & 0x100) ? uint8_t(overflow | kBit8) : uint8_t(overflow & ~kBit8));
+    TXT_WriteCrtc(CrtcReg::kMaxScanLine,
+                  uint8_t(TXT_ReadCrtc(CrtcReg::kMaxScanLine) & ~CrtcReg::kMaxScanLineCompare9));
 }
 
 void TXT_PanPixels(int16_t n) {
-    rt::inportb(0x3DA);
-    rt::outportb(0x3C0, 0x33);
-    rt::outportb(0x3C0, uint8_t(n));
+    rt::inportb(VgaPort::kInputStatus1);  // the flip-flop to the index
+    rt::outportb(VgaPort::kAttrIndex, AttrReg::kPaletteSource | AttrReg::kHorizontalPanning);
+    rt::outportb(VgaPort::kAttrIndex, uint8_t(n));
 }
 
 void TXT_WaitRetrace() {
-    while (rt::inportb(0x3DA) & 8) {
+    while (rt::inportb(VgaPort::kInputStatus1) & VgaPort::kStatusVerticalRetrace) {
     }
-    while (!(rt::inportb(0x3DA) & 8)) {
+    while (!(rt::inportb(VgaPort::kInputStatus1) & VgaPort::kStatusVerticalRetrace)) {
     }
 }
 
 void TXT_CaptureGrey() {
     if (PaletteSave == nullptr || PaletteGrey == nullptr) return;  // before the memory set-up
-    rt::outportb(0x3C7, 0);
-    for (int i = 0; i < 768; ++i) PaletteSave[i] = rt::inportb(0x3C9);
+    rt::outportb(VgaPort::kDacReadIndex, 0);
+    for (int i = 0; i < 768; ++i) PaletteSave[i] = rt::inportb(VgaPort::kDacData);
     for (int entry = 0; entry < 256; ++entry) {
         int sum = PaletteSave[entry * 3] + PaletteSave[entry * 3 + 1] + PaletteSave[entry * 3 + 2];
         uint8_t g = uint8_t(sum / 3);
@@ -118,8 +128,8 @@ void TXT_ToggleGrey() {
     if (PaletteSave == nullptr || PaletteGrey == nullptr) return;
     PaletteIsColour = int16_t(1 - PaletteIsColour);
     const uint8_t* source = PaletteIsColour ? PaletteSave : PaletteGrey;
-    rt::outportb(0x3C8, 0);
-    for (int i = 0; i < 768; ++i) rt::outportb(0x3C9, source[i]);
+    rt::outportb(VgaPort::kDacWriteIndex, 0);
+    for (int i = 0; i < 768; ++i) rt::outportb(VgaPort::kDacData, source[i]);
 }
 
 void TXT_SetCursor(CursorShape shape) {

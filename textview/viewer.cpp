@@ -7,6 +7,7 @@
 
 #include "browser/config.h"
 #include "data/status_bar.h"
+#include "machine/vga.h"
 #include "runtime/dos.h"
 #include "runtime/far.h"
 #include "startup/debug.h"
@@ -408,9 +409,9 @@ void VIEW_Setup() {
     VIEW_Draw(0, 0);
     WriteText(0, StatusBarImage.data(), StatusBarImage.size());
     // The display starts after the status bar; rows are 82 cells (41 words) apart.
-    TXT_WriteCrtc(0x0C, 0x00);
-    TXT_WriteCrtc(0x0D, 0xF4);
-    TXT_WriteCrtc(0x13, 0x29);
+    TXT_WriteCrtc(pc::CrtcReg::kStartAddressHigh, 0x00);
+    TXT_WriteCrtc(pc::CrtcReg::kStartAddressLow, 0xF4);
+    TXT_WriteCrtc(pc::CrtcReg::kOffset, 0x29);
     TXT_SetBrightBackground(OruColor);
     if (StatusBar == 1 && VideoMode != 1) {
         for (int16_t line = kNoSplit; line >= mode.split; line = int16_t(line - kSlideStep)) {
@@ -432,7 +433,10 @@ int16_t VIEW_TextViewer() {
     }
     ForgetShownRows();
     // 8-line rows in 50-line mode, so no scan doubling.
-    if (VideoMode == 1) TXT_WriteCrtc(0x09, uint8_t(TXT_ReadCrtc(0x09) & ~0x80));
+    if (VideoMode == 1) {
+        TXT_WriteCrtc(pc::CrtcReg::kMaxScanLine, uint8_t(TXT_ReadCrtc(pc::CrtcReg::kMaxScanLine) &
+                                                         ~pc::CrtcReg::kMaxScanDouble));
+    }
     const int64_t max = (int64_t(PictureLength) - mode.lines_below_top) * int64_t(mode.scan_lines);
     MaxPos = int32_t(std::clamp<int64_t>(max, 0, INT32_MAX / 2));
     if (!fixed) BlankIndicators();

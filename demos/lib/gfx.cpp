@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "machine/vga.h"
 #include "runtime/dos.h"
 #include "runtime/stdlib.h"
 #include "runtime/time.h"
@@ -11,8 +12,7 @@ namespace demo {
 
 const rt::far_ptr<uint8_t> VidMem(0xA000, 0);
 
-static constexpr uint16_t kInputStatus1 = 0x3DA;
-static constexpr uint8_t kVerticalRetrace = 0x08;
+using pc::VgaPort;
 
 // Offsets are 16-bit, as on the real machine: a point off the frame wraps inside the segment.
 static uint16_t PixelOffset(int32_t x, int32_t y) {
@@ -93,9 +93,9 @@ void Line(int16_t a, int16_t b, int16_t c, int16_t d, uint8_t col) {
 }
 
 void WaitRetrace() {
-    while (rt::inportb(kInputStatus1) & kVerticalRetrace) {
+    while (rt::inportb(VgaPort::kInputStatus1) & VgaPort::kStatusVerticalRetrace) {
     }
-    while (!(rt::inportb(kInputStatus1) & kVerticalRetrace)) {
+    while (!(rt::inportb(VgaPort::kInputStatus1) & VgaPort::kStatusVerticalRetrace)) {
     }
 }
 

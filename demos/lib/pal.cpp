@@ -1,25 +1,24 @@
 #include "demos/lib/pal.h"
 
+#include "machine/vga.h"
 #include "runtime/dos.h"
 
 namespace demo {
 
-static constexpr uint16_t kDacReadIndex = 0x3C7;
-static constexpr uint16_t kDacWriteIndex = 0x3C8;
-static constexpr uint16_t kDacData = 0x3C9;
+using pc::VgaPort;
 
 void SetPal(uint8_t colorno, uint8_t r, uint8_t g, uint8_t b) {
-    rt::outportb(kDacWriteIndex, colorno);
-    rt::outportb(kDacData, r);
-    rt::outportb(kDacData, g);
-    rt::outportb(kDacData, b);
+    rt::outportb(VgaPort::kDacWriteIndex, colorno);
+    rt::outportb(VgaPort::kDacData, r);
+    rt::outportb(VgaPort::kDacData, g);
+    rt::outportb(VgaPort::kDacData, b);
 }
 
 void GetPal(uint8_t colorno, uint8_t& r, uint8_t& g, uint8_t& b) {
-    rt::outportb(kDacReadIndex, colorno);
-    r = rt::inportb(kDacData);
-    g = rt::inportb(kDacData);
-    b = rt::inportb(kDacData);
+    rt::outportb(VgaPort::kDacReadIndex, colorno);
+    r = rt::inportb(VgaPort::kDacData);
+    g = rt::inportb(VgaPort::kDacData);
+    b = rt::inportb(VgaPort::kDacData);
 }
 
 void PalInc() {

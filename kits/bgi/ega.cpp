@@ -1,5 +1,6 @@
 #include "kits/bgi/ega.h"
 
+#include "machine/vga.h"
 #include "runtime/dos.h"
 #include "runtime/far.h"
 
@@ -7,10 +8,10 @@ namespace bgi::ega {
 
 namespace {
 
-constexpr uint16_t kSequencer = 0x3C4, kGraphics = 0x3CE;
-constexpr uint8_t kMapMask = 2;
-constexpr uint8_t kSetReset = 0, kEnableSetReset = 1, kFunction = 3, kReadMap = 4, kMode = 5,
-                  kColourCompare = 2, kColourDontCare = 7, kBitMask = 8;
+using pc::GcReg;
+using pc::SeqReg;
+using pc::VgaPort;
+constexpr uint8_t kWriteMode2 = 2;
 
 const rt::far_ptr<uint8_t> kScreen(0xA000, 0);
 
@@ -18,16 +19,17 @@ const rt::far_ptr<uint8_t> kScreen(0xA000, 0);
 uint8_t BitMask = 0xFF, Function = 0, Mode = 0, MapMask = 0x0F;
 
 void Gc(uint8_t index, uint8_t value) {
-    rt::outport(kGraphics, uint16_t(index | (value << 8)));
+    rt::outport(VgaPort::kGcIndex, uint16_t(index | (value << 8)));
 }
 void SetBitMask(uint8_t mask) {
-    if (mask != BitMask) Gc(kBitMask, BitMask = mask);
+    if (mask != BitMask) Gc(GcReg::kBitMask, BitMask = mask);
 }
 void SetMode(uint8_t mode) {
-    if (mode != Mode) Gc(kMode, Mode = mode);
+    if (mode != Mode) Gc(GcReg::kMode, Mode = mode);
 }
 void SetMapMask(uint8_t mask) {
-    if (mask != MapMask) rt::outport(kSequencer, uint16_t(kMapMask | ((MapMask = mask) << 8)));
+    if (mask != MapMask)
+        rt::outport(VgaPort::kSeqIndex, uint16_t(SeqReg::kMapMask | ((MapMask = mask) << 8)));
 }
 uint16_t Offset(int x, int y) {
     return uint16_t(y * kRowBytes + (x >> 3));
@@ -43,31 +45,31 @@ void Put(uint16_t offset, uint8_t mask, uint8_t colour) {
 }  // namespace
 
 void Begin() {
-    Gc(kSetReset, 0);
-    Gc(kEnableSetReset, 0);
-    Gc(kFunction, Function = 0);
-    Gc(kMode, Mode = 2);
-    Gc(kBitMask, BitMask = 0xFF);
-    Gc(kColourDontCare, 0x0F);
-    rt::outport(kSequencer, uint16_t(kMapMask | ((MapMask = 0x0F) << 8)));
+    Gc(GcReg::kSetReset, 0);
+    Gc(GcReg::kEnableSetReset, 0);
+    Gc(GcReg::kDataRotate, Function = 0);
+    Gc(GcReg::kMode, Mode = kWriteMode2);
+    Gc(GcReg::kBitMask, BitMask = 0xFF);
+    Gc(GcReg::kColourDontCare, 0x0F);
+    rt::outport(VgaPort::kSeqIndex, uint16_t(SeqReg::kMapMask | ((MapMask = 0x0F) << 8)));
 }
 
 void SetFunction(uint8_t function) {
-    if (function != Function) Gc(kFunction, Function = function);
+    if (function != Function) Gc(GcReg::kDataRotate, Function = function);
 }
 
 void Plot(int x, int y, uint8_t colour) {
-    SetMode(2);
+    SetMode(kWriteMode2);
     Put(Offset(x, y), uint8_t(0x80 >> (x & 7)), colour);
 }
 
 uint8_t Read(int x, int y) {
-    SetMode(2);
+    SetMode(kWriteMode2);
     const uint16_t offset = Offset(x, y);
     const uint8_t bit = uint8_t(0x80 >> (x & 7));
     uint8_t colour = 0;
     for (int plane = 0; plane < 4; ++plane) {
-        Gc(kReadMap, uint8_t(plane));
+        Gc(GcReg::kReadMapSelect, uint8_t(plane));
         if (kScreen[offset] & bit) colour |= uint8_t(1 << plane);
     }
     return colour;
@@ -75,7 +77,7 @@ uint8_t Read(int x, int y) {
 
 void PatternSpan(int y, int x0, int x1, uint8_t pattern, uint8_t colour, uint8_t background) {
     if (x0 > x1) return;
-    SetMode(2);
+    SetMode(kWriteMode2);
     const uint8_t saved = Function;
     SetFunction(0);
     for (int column = x0 >> 3; column <= x1 >> 3; ++column) {
@@ -98,7 +100,7 @@ void ReadRow(int y, int x0, int n, uint8_t* colours) {
     if (n <= 0) return;
     const int x1 = x0 + n - 1;
     for (int plane = 0; plane < 4; ++plane) {
-        Gc(kReadMap, uint8_t(plane));
+        Gc(GcReg::kReadMapSelect, uint8_t(plane));
         for (int column = x0 >> 3; column <= x1 >> 3; ++column) {
             const uint8_t bits = kScreen[uint16_t(y * kRowBytes + column)];
             for (int b = 0; b < 8; ++b) {
@@ -137,15 +139,15 @@ void WriteRow(int y, int x0, int n, const uint8_t* colours) {
         }
     }
     SetMapMask(0x0F);
-    SetMode(2);
+    SetMode(kWriteMode2);
     SetFunction(saved);
 }
 
 uint8_t MatchByte(int y, int column, uint8_t colour) {
-    Gc(kColourCompare, colour);
-    SetMode(2 | 0x08);
+    Gc(GcReg::kColourCompare, colour);
+    SetMode(kWriteMode2 | GcReg::kModeReadMode1);
     const uint8_t bits = kScreen[uint16_t(y * kRowBytes + column)];
-    SetMode(2);
+    SetMode(kWriteMode2);
     return bits;
 }
 

@@ -12,6 +12,7 @@
 #include "machine/machine.h"
 #include "runtime/stdlib.h"
 #include "startup/startup.h"
+#include "tests/test_names.h"
 
 namespace {
 
@@ -86,7 +87,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Move{25, 0, 0, 0, 0x5100, 10, 10, 0},    // PgDn a whole window
                       Move{25, 20, 15, 5, 0x5100, 24, 15, 9},  // PgDn near the end
                       Move{25, 12, 10, 2, 0x4900, 2, 0, 2},    // PgUp into the first window
-                      Move{25, 24, 15, 9, 0x4700, 0, 0, 0}));  // Home
+                      Move{25, 24, 15, 9, 0x4700, 0, 0, 0}),   // Home
+    [](const auto& info) {
+        const Move& m = info.param;
+        const char* key = m.key == 0x5000   ? "Down"
+                          : m.key == 0x4800 ? "Up"
+                          : m.key == 0x5100 ? "PgDn"
+                          : m.key == 0x4900 ? "PgUp"
+                          : m.key == 0x4F00 ? "End"
+                                            : "Home";
+        return std::string(key) + "_Index" + std::to_string(m.start_index) + "_Row" +
+               std::to_string(m.start_row) + "_Of" + std::to_string(m.entries);
+    });
 
 TEST_F(BrowserTest, RowsShowFieldsAndHighlightOnlyTheCursorRow) {
     Fill(3);

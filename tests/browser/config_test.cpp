@@ -16,6 +16,7 @@
 #include "runtime/stdlib.h"
 #include "startup/debug.h"
 #include "tests/host/scratch_dir.h"
+#include "tests/test_names.h"
 
 namespace fs = std::filesystem;
 
@@ -160,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
         SettingCase{"CRCCheck=N", &CRCCheck, 0}, SettingCase{"EMS_Swap=Y", &EMS_Swap, 1},
         SettingCase{"SmoothScroll=Y", &SmoothScroll, 1},
         SettingCase{"SAUCEDetect=Y", &SAUCEDetect, 1},
-        SettingCase{"Alphabetize=N", &Alphabetize, 0}));
+        SettingCase{"Alphabetize=N", &Alphabetize, 0}),
+    [](const auto& info) { return testnames::Identifier(info.param.line); });
 
 INSTANTIATE_TEST_SUITE_P(Numbers, ConfigSettingTest,
                          ::testing::Values(
@@ -171,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(Numbers, ConfigSettingTest,
                              SettingCase{"TextStart=abc", &TextStart, 0},
                              SettingCase{"TextSlow=", &TextSlow, 0},
                              SettingCase{"TextFast=70000", &TextFast, 4464},  // kept in 16 bits
-                             SettingCase{"TextFast=+5", &TextFast, 5}));
+                             SettingCase{"TextFast=+5", &TextFast, 5}),
+                         [](const auto& info) { return testnames::Identifier(info.param.line); });
 
 TEST(ConfigIsTrueTest, LooksOnlyAtTheFirstCharacter) {
     EXPECT_EQ(DIR_IsTrue("Y"), 1);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,11 +14,15 @@
 #include "browser/config.h"
 #include "browser/filelist.h"
 #include "browser/sauce.h"
+#include "browser/screen.h"
+#include "data/browser_screen.h"
 #include "machine/machine.h"
 #include "runtime/dir.h"
 #include "runtime/stdlib.h"
 #include "startup/debug.h"
+#include "store/slot.h"
 #include "tests/host/scratch_dir.h"
+#include "tests/test_names.h"
 
 namespace fs = std::filesystem;
 
@@ -58,8 +64,8 @@ class DescriptionTest : public ::testing::Test {
         FileCount = FileListCount;
         e.type = type;
         e.tag = 0xFF;
-        std::strncpy(e.name, name, sizeof e.name - 1);
-        std::strncpy(e.description, description, sizeof e.description - 1);
+        SlotCopy(e.name, name);
+        SlotCopy(e.description, description);
         DIR_SetAuthor(e, author);
         return e;
     }
@@ -138,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Fields longer than the entry's are cut to it.
         LineCase{"readme.txt,BIN,0123456789012345678901234567890123456789,"
                  "abcdefghijklmnopqrstuvwxyz",
-                 FT_BIN, "0123456789012345678901234567890123456", "abcdefghijklmnopqrst"}));
+                 FT_BIN, "0123456789012345678901234567890123456", "abcdefghijklmnopqrst"}),
+    [](const auto& info) { return testnames::Identifier(info.param.line); });
 
 class IgnoredLineTest : public DescriptionTest,
                         public ::testing::WithParamInterface<const char*> {};
@@ -157,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, IgnoredLineTest,
                                            "", "readme.txt", "readme.txt ANSI Notes Me",
                                            "readme.tx,ANSI,Notes,Me",
                                            "readme.txt.bak,ANSI,Notes,Me",
-                                           "unlisted.ans,ANSI,Notes,Me"));
+                                           "unlisted.ans,ANSI,Notes,Me"),
+                         [](const auto& info) { return testnames::Identifier(info.param); });
 
 TEST_F(DescriptionTest, OverlongLineIsCutAndItsRestIsNoLine) {
     FileEntry& first = Add("first.ans", FT_GIF);
@@ -308,6 +316,97 @@ TEST_F(DescriptionTest, WrittenFileReadsBackAsTheSameEntries) {
     }
 }
 
+TEST_F(DescriptionTest, LaterShorterLineLeavesNoTailOnTheScreen) {
+    Add("pic.ans");
+    Put("FILES.DSC",
+        "pic.ans,ANSI,A long first description,Somebody Else\n"
+        "pic.ans,ANSI,Short,Me\n");
+    DIR_LoadDescription("D:\\PACK1\\FILES.DSC");
+    DIR_DrawRows(0, -1);
+    std::string description, author;
+    for (int i = 0; i < kDescriptionCells; ++i) {
+        const uint8_t ch =
+            machine->Read8(0xB8000u + 2 * (kListTopRow * 80 + kDescriptionColumn + i));
+        description += ch == 0 ? ' ' : char(ch);
+    }
+    for (int i = 0; i < kAuthorCells; ++i) {
+        const uint8_t ch = machine->Read8(0xB8000u + 2 * (kListTopRow * 80 + kAuthorColumn + i));
+        author += ch == 0 ? ' ' : char(ch);
+    }
+    EXPECT_EQ(description, "Short" + std::string(size_t(kDescriptionCells) - 5, ' '));
+    EXPECT_EQ(author, "Me" + std::string(size_t(kAuthorCells) - 2, ' '));
+}
+
+TEST_F(DescriptionTest, LinesOfUnlistedFilesAreKeptInTheirOrder) {
+    Put("PACK1.DSC",
+        "# Kolbrin Description File \r\n"
+        "# Created by KOLBRIN.EXE on 1/2/1993\r\n"
+        "###############################################\r\n"
+        "zeta.gif,GIF,Hidden by the mask,Zed\r\n"
+        "pic.ans,ANSI,Old text,Old\r\n"
+        "# a remark\r\n"
+        "alpha.bin,BIN,Removed from the list,Al\r\n"
+        "PIC.ANS,BIN,Old text in capitals,Old\r\n"
+        "long.ans,ANSI," +
+            std::string(100, 'x') + ",End\r\n" + "last.ans,ANSI,No line end,L");
+    Add("pic.ans", FT_ANSI, "New text", "New");
+    ASSERT_EQ(DIR_WriteDescriptions(), 0);
+    EXPECT_EQ(Written(),
+              "# Kolbrin Description File \r\n"
+              "# Created by KOLBRIN.EXE on 3/7/1994\r\n"
+              "###############################################\r\n"
+              "pic.ans,ANSI,New text,New\r\n"
+              "zeta.gif,GIF,Hidden by the mask,Zed\r\n"
+              "alpha.bin,BIN,Removed from the list,Al\r\n"
+              "long.ans,ANSI," +
+                  std::string(100, 'x') + ",End\r\n" + "last.ans,ANSI,No line end,L\r\n");
+}
+
+// The old file stays whole when the new one cannot be written; nothing is left beside it.
+TEST_F(DescriptionTest, UncreatableNewFileLeavesTheOldOne) {
+    const std::string old = "pic.ans,ANSI,Old text,Old\r\n";
+    Put("PACK1.DSC", old);
+    fs::create_directory(pack / "PACK1.$$$");  // where the new file would be written
+    Add("pic.ans", FT_ANSI, "New text", "New");
+    EXPECT_EQ(DIR_WriteDescriptions(), -1);
+    EXPECT_EQ(Written(), old);
+}
+
+TEST_F(DescriptionTest, WriteErrorLeavesTheOldFileWhole) {
+    std::string old;
+    for (int i = 0; i < 40; ++i) old += "old" + std::to_string(i) + ".ans,ANSI,Old text,Old\r\n";
+    Put("PACK1.DSC", old);
+    for (int i = 0; i < 40; ++i) {
+        char name[13];
+        std::snprintf(name, sizeof name, "new%02d.ans", i);
+        Add(name, FT_ANSI, "A new description that takes room", "Somebody");
+    }
+    // A file may grow to 1,000 bytes only: the writer's second block fails, as on a full disk.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int16_t result = DIR_WriteDescriptions();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous_handler);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(Written(), old);
+    EXPECT_FALSE(fs::exists(pack / "PACK1.$$$"));
+}
+
+TEST_F(DescriptionTest, ReadOnlyOldFileIsKeptAndReported) {
+    const std::string old = "pic.ans,ANSI,Old text,Old\r\n";
+    Put("PACK1.DSC", old);
+    fs::permissions(pack / "PACK1.DSC", fs::perms::owner_write, fs::perm_options::remove);
+    Add("pic.ans", FT_ANSI, "New text", "New");
+    EXPECT_EQ(DIR_WriteDescriptions(), -1);
+    fs::permissions(pack / "PACK1.DSC", fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(Written(), old);
+    EXPECT_FALSE(fs::exists(pack / "PACK1.$$$"));
+}
+
 // The list builder: description files first, SAUCE only for files they leave undescribed.
 class DescribedListTest : public DescriptionTest {
   protected:
@@ -369,6 +468,24 @@ TEST_F(DescribedListTest, DescriptionsFoundBySauceSurviveWithoutIt) {
     }
     EXPECT_EQ(Entry("movie.ans")->type, FT_ANIM);
     EXPECT_STREQ(Entry("panel.xb")->description, "Panel");
+}
+
+TEST_F(DescribedListTest, FileMaskKeepsTheDescriptionsOfHiddenFiles) {
+    Put("SHOWN.ANS", "art");
+    Put("HIDDEN.GIF", "GIF89a");
+    Put("PACK1.DSC", "shown.ans,ANSI,Shown,A\r\nhidden.gif,GIF,Hidden,B\r\n");
+    SlotCopy(IncludeList[0], "*.ANS");
+    IncludeCount = 1;
+    DIR_InitFileList();
+    ASSERT_EQ(Entry("hidden.gif"), nullptr);
+    ASSERT_EQ(DIR_WriteDescriptions(), 0);
+
+    DIR_ResetConfig();
+    DIR_InitFileList();
+    ASSERT_NE(Entry("hidden.gif"), nullptr);
+    EXPECT_STREQ(Entry("hidden.gif")->description, "Hidden");
+    EXPECT_EQ(Entry("hidden.gif")->type, FT_GIF);
+    EXPECT_STREQ(Entry("shown.ans")->description, "Shown");
 }
 
 }  // namespace

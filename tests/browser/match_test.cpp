@@ -3,6 +3,7 @@
 #include <string>
 
 #include "browser/filelist.h"
+#include "tests/test_names.h"
 
 namespace {
 
@@ -40,7 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"A***", "AB", 1}, MaskCase{"A**B", "AB", 1},
         // Backtracking over repeated text.
         MaskCase{"*AB", "AAB", 1}, MaskCase{"*A*B*C", "XAYBZC", 1}, MaskCase{"*A*B*C", "XAYCZB", 0},
-        MaskCase{"*.MOD", "*.MOD", 1}, MaskCase{"*.*", "*.MOD", 1}, MaskCase{"*.ANS", "*.MOD", 0}));
+        MaskCase{"*.MOD", "*.MOD", 1}, MaskCase{"*.*", "*.MOD", 1}, MaskCase{"*.ANS", "*.MOD", 0}),
+    [](const auto& info) {
+        return testnames::Identifier(info.param.mask) + "_On_" +
+               testnames::Identifier(info.param.name);
+    });
 
 TEST(MatchMaskNullTest, MissingTextMatchesNothing) {
     EXPECT_EQ(DIR_MatchMask("A", nullptr), 0);

@@ -15,6 +15,7 @@
 #include "runtime/stdlib.h"
 #include "startup/debug.h"
 #include "tests/host/scratch_dir.h"
+#include "tests/test_names.h"
 
 namespace {
 
@@ -138,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Ids, SauceIdTest,
                          ::testing::Values(IdCase{"SAUCE", 1}, IdCase{"sauce", 1},
                                            IdCase{"SaUcE", 1}, IdCase{"SAUCF", 0},
                                            IdCase{"XAUCE", 0}, IdCase{"SAUC", 0},
-                                           IdCase{"COMNT", 0}));
+                                           IdCase{"COMNT", 0}),
+                         [](const auto& info) { return testnames::Identifier(info.param.id); });
 
 TEST_F(SauceTest, FullTitleAndAuthorAreTakenAlone) {
     const std::string title = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345678";
@@ -180,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(Fields, SauceTrimTest,
                                            TrimCase{" Indented ", " Indented"},
                                            TrimCase{"Tabbed\t\t", "Tabbed"},
                                            TrimCase{std::string("Nul\0padded", 10), "Nul"},
-                                           TrimCase{std::string(20, '\0'), " "}));
+                                           TrimCase{std::string(20, '\0'), " "}),
+                         [](const auto& info) { return testnames::Identifier(info.param.field); });
 
 TEST_F(SauceTest, RecordIsReadByteForByteBehindTheEndOfFileMark) {
     // Text mode would stop at the ^Z that ends the art and translate the CR LF pairs.
@@ -240,15 +243,17 @@ TEST_P(SauceTypeTest, DataTypeAndFileTypeGiveTheEntryType) {
     EXPECT_EQ(DIR_TypeFromSauce(), GetParam().type);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SauceTypeTest,
-                         ::testing::Values(TypeCase{1, 0, FT_ANSI}, TypeCase{1, 1, FT_ANSI},
-                                           TypeCase{1, 2, FT_ANIM}, TypeCase{1, 3, FT_RIP},
-                                           TypeCase{1, 8, FT_ANSI}, TypeCase{2, 0, FT_GIF},
-                                           TypeCase{2, 1, FT_PCX}, TypeCase{2, 11, FT_JPEG},
-                                           TypeCase{2, 2, FT_ANSI}, TypeCase{5, 0, FT_BIN},
-                                           TypeCase{5, 255, FT_BIN}, TypeCase{0, 2, FT_ANSI},
-                                           TypeCase{3, 0, FT_ANSI}, TypeCase{6, 1, FT_ANSI},
-                                           TypeCase{255, 11, FT_ANSI}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, SauceTypeTest,
+    ::testing::Values(TypeCase{1, 0, FT_ANSI}, TypeCase{1, 1, FT_ANSI}, TypeCase{1, 2, FT_ANIM},
+                      TypeCase{1, 3, FT_RIP}, TypeCase{1, 8, FT_ANSI}, TypeCase{2, 0, FT_GIF},
+                      TypeCase{2, 1, FT_PCX}, TypeCase{2, 11, FT_JPEG}, TypeCase{2, 2, FT_ANSI},
+                      TypeCase{5, 0, FT_BIN}, TypeCase{5, 255, FT_BIN}, TypeCase{0, 2, FT_ANSI},
+                      TypeCase{3, 0, FT_ANSI}, TypeCase{6, 1, FT_ANSI}, TypeCase{255, 11, FT_ANSI}),
+    [](const auto& info) {
+        return "DataType" + std::to_string(info.param.data_type) + "_FileType" +
+               std::to_string(info.param.file_type);
+    });
 
 // The list builder takes description, author and type from the records it finds.
 class SauceListTest : public SauceTest {

@@ -10,6 +10,7 @@
 
 #include "../store/store_fixture.h"
 #include "machine/keyboard.h"
+#include "tests/test_names.h"
 #include "textview/textscreen.h"
 
 namespace {
@@ -87,7 +88,10 @@ TEST_P(AnimWrapTest, WrapsAtColumn80AndScrollsAfterAFullScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Anim, AnimWrapTest,
                          testing::Values(WrapCase{1920, 'A', ' '}, WrapCase{2000, 'B', '\0'},
-                                         WrapCase{2080, 'C', '\0'}, WrapCase{2160, 'D', '\0'}));
+                                         WrapCase{2080, 'C', '\0'}, WrapCase{2160, 'D', '\0'}),
+                         [](const auto& info) {
+                             return "Characters" + std::to_string(info.param.characters);
+                         });
 
 TEST_F(AnimTest, ShortRowStaysWhereTheWrapLeftIt) {
     Play(RowLetters(1999));
@@ -129,7 +133,8 @@ TEST_P(AnimClearTest, ClearsAllOfTheScreenToBlackAndHomes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Anim, AnimClearTest, testing::Values("2J", "J", "0J", "1;2J"));
+INSTANTIATE_TEST_SUITE_P(Anim, AnimClearTest, testing::Values("2J", "J", "0J", "1;2J"),
+                         [](const auto& info) { return testnames::Identifier(info.param); });
 
 struct MoveCase {
     const char* sequence;
@@ -154,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Off the screen, brought back to its edge.
         MoveCase{"\x1b[200C", 10, 79}, MoveCase{"\x1b[99999C", 10, 79}, MoveCase{"\x1b[0;0H", 0, 0},
         MoveCase{"\x1b[-4;-9H", 0, 0}, MoveCase{"\x1b[30;70H", 24, 69},
-        MoveCase{"\x1b[3;100H", 2, 79}, MoveCase{"\x1b[-3A", 13, 20}));
+        MoveCase{"\x1b[3;100H", 2, 79}, MoveCase{"\x1b[-3A", 13, 20}),
+    [](const auto& info) { return testnames::Identifier(info.param.sequence); });
 
 TEST_F(AnimTest, MoveDownOffTheScreenScrollsOnceAndStaysOnTheLastRow) {
     Play(RowLetters(80 * 24) + Csi("1;1H") + Csi("30B") + "*");
@@ -189,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ColourCase{"0;40;37m", 0x07}, ColourCase{"0;37;40m", 0x07},
                     ColourCase{"2m", 0x12}, ColourCase{"33m", 0x1E}, ColourCase{"45m", 0x5A},
                     ColourCase{"0;1;44;33m", 0x1E}, ColourCase{"5;47;30m", 0x70},
-                    ColourCase{"38;39;48;99m", 0x1A}, ColourCase{"0;31;32;33;34m", 0x06}));
+                    ColourCase{"38;39;48;99m", 0x1A}, ColourCase{"0;31;32;33;34m", 0x06}),
+    [](const auto& info) { return testnames::Identifier(info.param.parameters); });
 
 TEST_F(AnimTest, EndMarkEndsPlayback) {
     Play(

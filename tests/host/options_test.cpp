@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_names.h"
+
 namespace host {
 namespace {
 
@@ -98,7 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"--snapshot",
                 "the host option --snapshot needs a value, as in "
                 "--snapshot=screen.png"},
-        BadCase{"--fullscreen=yes", "the host option --fullscreen takes no value"}));
+        BadCase{"--fullscreen=yes", "the host option --fullscreen takes no value"}),
+    [](const auto& info) {
+        return testnames::Identifier(std::string_view(info.param.word).substr(2));
+    });
 
 TEST(HostOptions, BadMachineOptionValueIsRefused) {
     HostOptions options;

@@ -1,6 +1,9 @@
 // Whole runs through host::Run, headless, of tiny programs written as DOS programs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +16,7 @@
 #include "runtime/dos.h"
 #include "runtime/far.h"
 #include "runtime/stdio.h"
+#include "runtime/stdlib.h"
 #include "tests/host/scratch_dir.h"
 
 namespace host {
@@ -61,6 +65,27 @@ int IgnoreBreakForever(int, char**) {
     g_ran = true;
     rt::setvect(0x1B, IgnoreBreak);
     for (;;) rt::delay(50);
+}
+
+// Spins on the retrace for ever and makes no DOS call, as a viewer's frame loop does.
+int SpinOnRetrace(int, char**) {
+    g_ran = true;
+    for (;;) {
+        while (rt::inportb(0x3DA) & 0x08) {
+        }
+        while (!(rt::inportb(0x3DA) & 0x08)) {
+        }
+    }
+}
+
+void ExitThree() {
+    rt::exit(3);
+}
+
+// The same with a Ctrl-Break handler of its own, which ends the program with status 3.
+int SpinOnRetraceWithHandler(int argc, char** argv) {
+    rt::setvect(0x23, ExitThree);
+    return SpinOnRetrace(argc, argv);
 }
 
 // Says whether a key was already waiting when the program started.
@@ -181,6 +206,17 @@ TEST_F(HeadlessRun, QuitBreaksTheProgramWhereItStands) {
     EXPECT_NE(err_.find("report: frames=6 status=0\n"), std::string::npos) << err_;
 }
 
+TEST_F(HeadlessRun, QuitEndsAProgramThatMakesNoDosCallAtOnce) {
+    std::string script = WriteScript("wait 6\nquit\n");
+    EXPECT_EQ(Run(SpinOnRetrace, {"--script=" + script, "--report"}), 0);
+    EXPECT_NE(err_.find("report: frames=6 status=0\n"), std::string::npos) << err_;
+    // The program's own break handler runs there, as from a DOS call.
+    EXPECT_EQ(Run(SpinOnRetraceWithHandler, {"--script=" + script, "--report"}), 3);
+    EXPECT_NE(err_.find("report: frames=6 status=3\n"), std::string::npos) << err_;
+    EXPECT_EQ(Run(SpinOnRetrace, {"--frames=9", "--report"}), 0);
+    EXPECT_NE(err_.find("report: frames=9 status=0\n"), std::string::npos) << err_;
+}
+
 TEST_F(HeadlessRun, FrameLimitBreaksThenForcesAnEndSeventyFramesLater) {
     EXPECT_EQ(Run(IgnoreBreakForever, {"--frames=10", "--report"}), 255);
     EXPECT_NE(err_.find("still running 70 frames after Ctrl-Break"), std::string::npos) << err_;
@@ -208,6 +244,58 @@ TEST_F(HeadlessRun, BadScriptStopsBeforeTheRunNamingTheLine) {
     EXPECT_EQ(Run(RecordArguments, {"--script=" + Path("missing.txt")}), 2);
     EXPECT_FALSE(g_ran);
     EXPECT_NE(err_.find("cannot read the script"), std::string::npos) << err_;
+}
+
+TEST_F(HeadlessRun, MissingHostPathStopsBeforeTheRun) {
+    std::string missing = Path("art/none.ans");
+    EXPECT_EQ(Run(RecordArguments, {missing, "--frames=5"}), 2);
+    EXPECT_FALSE(g_ran);
+    EXPECT_EQ(err_, "test: " + missing + ": no such file or directory\n");
+    // DOS names, masks and switches are the program's own to judge.
+    EXPECT_EQ(Run(RecordArguments, {"NONE.ANS", Path("*.ans"), "-m:vga", "--frames=5"}), 0);
+    EXPECT_TRUE(g_ran);
+}
+
+// Runs with no window display in the environment and standard input not a terminal.
+class NoDisplayRun : public HeadlessRun {
+  protected:
+    void SetUp() override {
+        HeadlessRun::SetUp();
+        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+            if (const char* value = std::getenv(variable)) saved_.emplace_back(variable, value);
+            unsetenv(variable);
+        }
+    }
+    void TearDown() override {
+        for (auto& [variable, value] : saved_) setenv(variable.c_str(), value.c_str(), 1);
+    }
+    int RunDefault(int (*entry)(int, char**), std::vector<std::string> words) {
+        words.insert(words.begin(), "test");
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        // Standard input from /dev/null: no terminal to take keys from.
+        int saved_stdin = dup(0);
+        int null_fd = open("/dev/null", O_RDONLY);
+        dup2(null_fd, 0);
+        close(null_fd);
+        testing::internal::CaptureStderr();
+        int status = host::Run(int(words.size()), argv.data(), {"TEST.EXE", entry});
+        err_ = testing::internal::GetCapturedStderr();
+        dup2(saved_stdin, 0);
+        close(saved_stdin);
+        return status;
+    }
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_F(NoDisplayRun, NothingToShowOrDriveTheProgramIsAnErrorNotASilentRun) {
+    EXPECT_EQ(RunDefault(ReadKeysForever, {}), 2);
+    EXPECT_FALSE(g_ran);
+    EXPECT_NE(err_.find("no display and no terminal"), std::string::npos) << err_;
+    // A script or a frame limit makes it a headless run.
+    EXPECT_EQ(RunDefault(ReadKeysForever, {"--frames=3"}), 0);
+    EXPECT_TRUE(g_ran);
 }
 
 TEST_F(HeadlessRun, HelpListsTheHostOptionsWithoutRunning) {

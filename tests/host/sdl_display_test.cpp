@@ -18,6 +18,7 @@
 #include "host/program.h"
 #include "runtime/conio.h"
 #include "tests/host/scratch_dir.h"
+#include "tests/test_names.h"
 
 extern char** environ;
 
@@ -52,7 +53,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LetterboxTest,
                                          LetterboxCase{800, 480, {80, 0, 640, 480}},
                                          LetterboxCase{640, 600, {0, 60, 640, 480}},
                                          LetterboxCase{1920, 1080, {240, 0, 1440, 1080}},
-                                         LetterboxCase{1, 1, {0, 0, 1, 0}}));
+                                         LetterboxCase{1, 1, {0, 0, 1, 0}}),
+                         [](const auto& info) {
+                             return "Window" + std::to_string(info.param.w) + "x" +
+                                    std::to_string(info.param.h);
+                         });
 
 // An Xvfb of the test's own, found by -displayfd so parallel tests never share one.
 class XvfbServer {

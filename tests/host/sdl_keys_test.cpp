@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "tests/test_names.h"
+
 namespace host {
 namespace {
 
@@ -41,7 +43,13 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{SDL_SCANCODE_APOSTROPHE, pc::Key::Apostrophe},
         // Keys a PC keyboard does not have.
         KeyCase{SDL_SCANCODE_LGUI, pc::Key::None}, KeyCase{SDL_SCANCODE_F13, pc::Key::None},
-        KeyCase{SDL_SCANCODE_UNKNOWN, pc::Key::None}));
+        KeyCase{SDL_SCANCODE_UNKNOWN, pc::Key::None}),
+    [](const auto& info) {
+        // The PC key it should give, or the host key for those that give none.
+        return info.param.pc == pc::Key::None
+                   ? "Unmapped" + testnames::Identifier(SDL_GetScancodeName(info.param.host))
+                   : std::string(pc::NameOf(info.param.pc));
+    });
 
 }  // namespace
 }  // namespace host

@@ -7,6 +7,7 @@
 #include "machine/machine.h"
 #include "machine/rom_fonts.h"
 #include "machine/vga.h"
+#include "tests/test_names.h"
 
 namespace pc {
 namespace {
@@ -103,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{0x03, 0x67, 0x00, 0x02, 0x4F, 0x1F, 0xA3, 0x10, 0x0E, 0x0C, 80, 25, 16, 0x1000},
         ModeCase{0x10, 0xA3, 0x01, 0x06, 0x40, 0x0F, 0xE3, 0x00, 0x05, 0x01, 80, 25, 14, 0x8000},
         ModeCase{0x12, 0xE3, 0x01, 0x06, 0x40, 0x00, 0xE3, 0x00, 0x05, 0x01, 80, 30, 16, 0xA000},
-        ModeCase{0x13, 0x63, 0x01, 0x0E, 0x41, 0x40, 0xA3, 0x40, 0x05, 0x41, 40, 25, 8, 0xFA00}));
+        ModeCase{0x13, 0x63, 0x01, 0x0E, 0x41, 0x40, 0xA3, 0x40, 0x05, 0x41, 40, 25, 8, 0xFA00}),
+    [](const auto& info) { return "Mode" + testnames::Hex(info.param.mode); });
 
 TEST_F(BiosVideoTest, ModeSetLoadsDefaultPalettes) {
     Call(0x0003);
@@ -208,7 +210,10 @@ TEST_P(RomFontTest, LoadingARomFontSetsHeightAndRows) {
 
 INSTANTIATE_TEST_SUITE_P(Fonts, RomFontTest,
                          ::testing::Values(RomFontCase{0x1112, 8, 50}, RomFontCase{0x1111, 14, 28},
-                                           RomFontCase{0x1114, 16, 25}));
+                                           RomFontCase{0x1114, 16, 25}),
+                         [](const auto& info) {
+                             return "Function" + testnames::Hex(info.param.function, 4);
+                         });
 
 TEST_F(BiosVideoTest, LoadingWithoutRecalculationKeepsTheGeometry) {
     Call(0x1102, 0x0000);  // ROM 8x8, no recalculation
@@ -514,8 +519,8 @@ TEST_F(BiosVideoTest, DisplayCombinationAndEgaInformationReportAColourVga) {
 }
 
 TEST_F(BiosVideoTest, UnknownServicesLeaveRegistersAlone) {
-    Registers r = Call(0x4F00, 0x1234, 0x5678, 0x9ABC);
-    EXPECT_EQ(r.ax, 0x4F00);  // not a VESA BIOS (yet)
+    Registers r = Call(0x7000, 0x1234, 0x5678, 0x9ABC);
+    EXPECT_EQ(r.ax, 0x7000);
     EXPECT_EQ(r.bx, 0x1234);
     EXPECT_EQ(r.cx, 0x5678);
     EXPECT_EQ(r.dx, 0x9ABC);

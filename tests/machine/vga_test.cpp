@@ -6,6 +6,7 @@
 
 #include "machine/machine.h"
 #include "machine/rom_fonts.h"
+#include "tests/test_names.h"
 
 namespace pc {
 namespace {
@@ -179,7 +180,11 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowCase{1, 0xAFFFF, true, 0xFFFF}, WindowCase{1, 0xB0000, false, 0},
                       WindowCase{2, 0xB0004, true, 0x0004}, WindowCase{2, 0xA0000, false, 0},
                       WindowCase{2, 0xB8000, false, 0}, WindowCase{3, 0xB8006, true, 0x0006},
-                      WindowCase{3, 0xB7FFF, false, 0}));
+                      WindowCase{3, 0xB7FFF, false, 0}),
+    [](const auto& info) {
+        return "Map" + std::to_string(info.param.map) + "_At" +
+               testnames::Hex(info.param.linear, 5);
+    });
 
 TEST_F(VgaTest, TextModeSendsCharactersToPlaneZeroAndAttributesToPlaneOne) {
     m.Write8(0xB8000 + 2 * 7, 'K');
@@ -352,7 +357,11 @@ INSTANTIATE_TEST_SUITE_P(Characters, NinthDotTest,
                                            NinthDotCase{0xDF, true, true},   // upper half
                                            NinthDotCase{0xB0, true, false},  // shade: outside
                                            NinthDotCase{0xDB, false, false},
-                                           NinthDotCase{0xC4, false, false}));
+                                           NinthDotCase{0xC4, false, false}),
+                         [](const auto& info) {
+                             return "Char" + testnames::Hex(info.param.ch) +
+                                    (info.param.line_graphics ? "_LineGraphics" : "_Plain");
+                         });
 
 TEST_F(VgaTest, FiftyLineModeDrawsEightLineCells) {
     Bios(0x1112, 0);
@@ -452,7 +461,12 @@ INSTANTIATE_TEST_SUITE_P(Values, PanTest,
                          ::testing::Values(PanCase{0x00, 8, 0}, PanCase{0x00, 0, 1},
                                            PanCase{0x00, 3, 4}, PanCase{0x00, 7, 8},
                                            PanCase{0x01, 0, 0}, PanCase{0x01, 3, 3},
-                                           PanCase{0x01, 7, 7}));
+                                           PanCase{0x01, 7, 7}),
+                         [](const auto& info) {
+                             return std::string((info.param.dot_clock & 1) ? "EightDots"
+                                                                           : "NineDots") +
+                                    "_Pan" + std::to_string(info.param.pan);
+                         });
 
 TEST_F(SplitTest, SplitPartPansUnlessThePanningModeBitHoldsIt) {
     Seq(1, 0x01);

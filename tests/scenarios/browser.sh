@@ -109,6 +109,18 @@ for how in "tap Esc" "combo Alt+X" "click right 40 12"; do
     grep -q "Check out KOLBRIN.NEW for new features." "$work/out.txt" || fail "$how: no banner"
 done
 
+# The script's quit ends the run at once with status 0 in every screen, the viewer, the
+# help and the information screen included; so does a frame limit.
+for how in "tap Enter" "tap F1" "combo Alt+I" "combo Alt+S"; do
+    run "$work/art" "wait 10\n$how\nwait 30\nquit\n" --report
+    [ "$status" -eq 0 ] || fail "quit after $how: status $status"
+    grep -q "report: frames=4[2-6] status=0$" "$work/err.txt" ||
+        fail "quit after $how: not ended at once: $(cat "$work/err.txt")"
+done
+(cd "$work/art" && "$work/bin/kolbrin" --display=headless --frames=60 --report \
+    >/dev/null 2>"$work/err.txt" <<<"") || fail "frame limit: status $?"
+grep -q "report: frames=6[01] status=0$" "$work/err.txt" || fail "frame limit: $(cat "$work/err.txt")"
+
 # Left clicks: on a list row the highlight moves there; on "+" the video mode steps.
 run "$work/art" "wait 10\nclick left 10 3\nwait 5\nclick left 65 9\nwait 5\n$(shot c1)\ntap Esc\nwait 10\n"
 expect_highlight c1.txt 3 "click row"
@@ -123,6 +135,19 @@ grep -q "Check out KOLBRIN.NEW" "$work/out.txt" || fail "single file: no banner"
 run "$work/art" "wait 10\n$(shot s2)\ntap Esc\nwait 10\n" "A*.ANS"
 grep -q "apple.ans" "$work/s2.txt" && grep -q "arrow.ans" "$work/s2.txt" &&
     ! grep -q "beta.ans" "$work/s2.txt" || fail "two matches: not the browser with both"
+
+# Alt-D writes ART.DSC; when it cannot be written the user is told and the old file stays.
+run "$work/art" "wait 10\ncombo Alt+D\nwait 5\ntap Esc\nwait 10\n"
+grep -q "^apple.ans,ANSI," "$work/art/ART.DSC" || fail "alt-d: no line for apple.ans"
+printf 'kept.ans,ANSI,Kept,Me\r\n' > "$work/art/ART.DSC"
+mkdir "$work/art/ART.\$\$\$"
+run "$work/art" "wait 10\ncombo Alt+D\nwait 5\n$(shot a1)\ntap Esc\nwait 5\n$(shot a2)\ntap Esc\nwait 10\n"
+grep -q "Description file not saved" "$work/a1.txt" || fail "alt-d failing: no box"
+! grep -q "Description file not saved" "$work/a2.txt" || fail "alt-d failing: the box stays"
+[ "$(cat "$work/art/ART.DSC")" = "$(printf 'kept.ans,ANSI,Kept,Me\r')" ] ||
+    fail "alt-d failing: the old file changed"
+rmdir "$work/art/ART.\$\$\$"
+rm "$work/art/ART.DSC"
 
 [ "$failures" -eq 0 ] && echo "browser: all passed"
 exit $((failures > 0))

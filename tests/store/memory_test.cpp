@@ -13,6 +13,7 @@
 #include "runtime/dos.h"
 #include "runtime/stdlib.h"
 #include "store_fixture.h"
+#include "tests/test_names.h"
 
 namespace storetest {
 namespace {
@@ -115,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         // 40 pages: 24 for the store, its upper halves would eat the 16 kept back.
         SwapCase{40, 1, 24, 16},
         // Plenty: 128 pages and their upper halves, 16 still free.
-        SwapCase{512, 1, 128, 256}));
+        SwapCase{512, 1, 128, 256}),
+    [](const auto& info) { return "FreePages" + std::to_string(info.param.free_pages); });
 
 TEST_F(MemorySetUpTest, ExpandedMemoryTooSmallFallsBackToConventionalMemory) {
     Boot(EmsPages(4));
@@ -215,7 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    kFirstBuffers + 2 * kSmallPage + kPalettes - 32, -1, kClearing},
                       // Not enough to spare for 32 KB pages: 16 KB ones, and everything fits.
                       ShortageCase{"just enough for 16 KB fallback pages", 0,
-                                   kFirstBuffers + 8 * kSmallPage + kPalettes - 16, 0, kClearing}));
+                                   kFirstBuffers + 8 * kSmallPage + kPalettes - 16, 0, kClearing}),
+    [](const auto& info) { return testnames::Identifier(info.param.what); });
 
 TEST_F(MemorySetUpTest, TightConventionalMemoryGivesSmallFallbackPages) {
     Boot(EmsPages(0));

@@ -7,6 +7,7 @@
 
 #include "store/reader.h"
 #include "store_fixture.h"
+#include "tests/test_names.h"
 
 namespace storetest {
 namespace {
@@ -125,7 +126,10 @@ INSTANTIATE_TEST_SUITE_P(Percentages, GaugeTest,
                                            GaugeCase{50, 13}, GaugeCase{94, 24}, GaugeCase{95, 25},
                                            GaugeCase{100, 25},
                                            // Out of range is held to 0..100.
-                                           GaugeCase{-7, 1}, GaugeCase{250, 25}));
+                                           GaugeCase{-7, 1}, GaugeCase{250, 25}),
+                         [](const auto& info) {
+                             return "Percent" + testnames::Number(info.param.percent);
+                         });
 
 TEST_F(PercentTest, QuietMeansNoDisplayAtAll) {
     RD_Quiet = 1;

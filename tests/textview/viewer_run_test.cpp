@@ -20,6 +20,7 @@
 #include "tests/host/headless_run.h"
 #include "tests/host/png_reader.h"
 #include "tests/host/scratch_dir.h"
+#include "tests/test_names.h"
 #include "tests/textview/viewer_picture.h"
 #include "textview/textscreen.h"
 #include "textview/viewer.h"
@@ -213,7 +214,10 @@ TEST_P(AutoScrollTest, StartsAtEightScanLinesAFrameAndStopsAtTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLineModes, AutoScrollTest,
-                         testing::Values(ScrollCase{0, 8, 279}, ScrollCase{1, 16, 254}));
+                         testing::Values(ScrollCase{0, 8, 279}, ScrollCase{1, 16, 254}),
+                         [](const auto& info) {
+                             return info.param.video_mode == 1 ? "Lines50" : "Lines25";
+                         });
 
 TEST_F(ViewerScript, VerticalKeyStopsAutoScrollUntilBothShiftsAreHeld) {
     EXPECT_EQ(Run("wait 30\ntap Up\nwait 30\nsnap 1\nwait 16\nsnap 2\n"
@@ -376,7 +380,11 @@ INSTANTIATE_TEST_SUITE_P(Keys, ReturnTest,
                                          ReturnCase{"KpIns", 1, kViewPreviousFile, 1, 0x29},
                                          ReturnCase{"Esc", 1, kViewLeft, 1, 0x28},
                                          ReturnCase{"Enter", 0, kViewLeft, 0, 0x28},
-                                         ReturnCase{"KpEnter", 0, kViewLeft, 0, 0x28}));
+                                         ReturnCase{"KpEnter", 0, kViewLeft, 0, 0x28}),
+                         [](const auto& info) {
+                             return std::string(info.param.key) + "InViewMode" +
+                                    std::to_string(info.param.mode_before);
+                         });
 
 class TaggedTest : public ViewerScript {
   protected:
