@@ -1,10 +1,13 @@
 #include "browser/browser.h"
 
+#include <strings.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "browser/config.h"
+#include "browser/external.h"
 #include "browser/filelist.h"
 #include "browser/sauce.h"
 #include "browser/screen.h"
@@ -12,12 +15,16 @@
 #include "decode/ansi.h"
 #include "decode/bin.h"
 #include "decode/zmr.h"
+#include "extras/crc.h"
 #include "extras/info.h"
 #include "extras/saver.h"
+#include "extras/scroll.h"
+#include "graphics/gif.h"
 #include "runtime/bios.h"
 #include "runtime/conio.h"
 #include "runtime/dir.h"
 #include "runtime/io.h"
+#include "runtime/stdio.h"
 #include "startup/startup.h"
 #include "store/slot.h"
 #include "textview/input.h"
@@ -271,15 +278,42 @@ void Saver() {
     DIR_RedrawAll();
 }
 
+// The help page (1) or the credits page (0).
+void ScrollingPage(int16_t which) {
+    SCROLL_TextScreen(which);
+    DIR_RedrawAll();
+}
+
 void Information() {
     INFO_Screen();
     DIR_DrawScreen();
+}
+
+void Shell() {
+    DIR_RunShell();
+    TXT_SetCursor(CursorShape::Hidden);
+    DIR_RedrawAll();
+}
+
+// A program from the list: checked against its stamp, run, and its last words left on the
+// screen until a key.
+int16_t RunProgramEntry(const char* name) {
+    if (strcasecmp(name, kProgramFile) == 0) return kOpenBack;
+    TXT_SetTextMode();
+    CRC_Mod(name);
+    IN_FlushKeys();
+    rt::printf("\nGently massage your space bar...");
+    rt::getch();
+    return kOpenBack;
 }
 
 void MouseDispatch() {
     const int x = MouseColumn, y = MouseRow;
     if (x >= kBarLeftColumn && x <= kBarRightColumn && y >= kBarTopRow && y <= kBarBottomRow) {
         switch (y) {
+            case 1:
+                ScrollingPage(1);
+                break;
             case 2:
             case 3:
                 NewMask();
@@ -310,8 +344,11 @@ void MouseDispatch() {
             case 12:
                 Saver();
                 break;
+            case 13:
+                Shell();
+                break;
             default:
-                break;  // help, information and the shell arrive with their screens
+                break;
         }
         return;
     }
@@ -352,16 +389,19 @@ int16_t DIR_OpenEntry(int16_t index) {
             return ViewerResult(BIN_View(name, VideoMode, sizeof name));
         case FT_ANIM:
             return ViewerResult(ANIM_View(name));
+        case FT_GIF:
+            return ViewerResult(GIF_View(name));
         case FT_JPEG:
         case FT_PCX:
             return ShowNotImplemented(entry.type);
         case FT_EXE:
-            // The program never runs itself; other programs run once swap-out execution
-            // lands.
-            (void)kProgramFile;
+            return RunProgramEntry(name);
+        case FT_EXTERNAL:
+            TXT_SetTextMode();
+            DIR_RunExternal(name);
             return kOpenBack;
         default:
-            // GIF, RIP, external commands: their viewers are not here yet;
+            // RIP: its viewer is not here yet;
             // FT_NONE names no viewer at all.
             return kOpenBack;
     }
@@ -418,6 +458,12 @@ int16_t DIR_Dispatch(uint16_t code) {
         case kAltI:
             Information();
             break;
+        case kF1:
+            ScrollingPage(1);
+            break;
+        case kAltH:
+            ScrollingPage(0);
+            break;
         case kAltB:
             WriteBmp();
             break;
@@ -430,10 +476,8 @@ int16_t DIR_Dispatch(uint16_t code) {
         case kLeftClick:
             MouseDispatch();
             break;
-        case kF1:
-        case kAltH:
         case kAltC:
-            break;  // help, credits, information and the shell arrive with their screens
+            break;  // the shell arrives with its screen
         default:
             if (code >= kAltF1 && code <= kAltF10 && (code & 0xFF) == 0) break;
             LetterJump(code);

@@ -2,12 +2,17 @@
 
 #include <array>
 
+#include "browser/config.h"
+#include "browser/external.h"
+#include "runtime/conio.h"
 #include "runtime/dos.h"
 #include "runtime/io.h"
 #include "runtime/stdio.h"
 #include "runtime/stdlib.h"
 #include "store/memory.h"
 #include "store/reader.h"
+#include "swap/swap.h"
+#include "textview/input.h"
 
 namespace {
 
@@ -113,4 +118,35 @@ void I_CheckCRC(const char* program_path) {
         rt::exit(0);
     }
     rt::printf("\b\b\b\bCRC Ok, file clean.\n");
+}
+
+int16_t CRC_Mod(const char* path) {
+    if (CRCCheck != 0) {
+        rt::printf("CRC checking     ");
+        if (CRC_CheckFile(path)) {
+            rt::printf(" Ok.\n");
+        } else {
+            rt::printf("\n\nCRC_Mod: \a\a\aCRC check failed.\n");
+            rt::printf(
+                "This is normal if the file is not an Oru program released after 3/1/1995,\n");
+            rt::printf(
+                "or has not been previously stamped using Kolbrin's internal CRC routines.\n");
+            rt::printf("If this IS an Oru program, it has been modified (probably VIRUSED) and\n");
+            rt::printf("should not be used.\n\n");
+            rt::printf("You can avoid this message by setting CRCCheck=NO in KOLBRIN.CNF.\n");
+            rt::printf("\nPress <ESC> to abort or any other key to continue.\n");
+            IN_FlushKeys();
+            const int key = rt::getch();
+            // An extended key is two reads; the second belongs to it, not to the next prompt.
+            if (key == 0 || key == 0xE0) {
+                rt::getch();
+            } else if (key == 27) {
+                rt::printf("Program Aborted.\n");
+                return 0;
+            }
+        }
+    }
+    rt::printf("Swapping %s out.\n", kProgramName);
+    uint8_t child_code = 0;
+    return SWAP_Exec(path, "", &child_code, kSwapFileName);
 }

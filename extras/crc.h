@@ -16,3 +16,8 @@ int16_t CRC_CheckFile(const char* path);
 // The start-up self check of the program's own file: returns when the stamp matches,
 // otherwise prints why and ends the program.
 void I_CheckCRC(const char* program_path);
+
+// Checks a program from the list against its stamp, warns on a mismatch and lets the user
+// abort with Esc (result 0); otherwise runs it with the viewer swapped out and returns the
+// swap-out execution's result.
+int16_t CRC_Mod(const char* path);
