@@ -18,6 +18,7 @@
 #include "extras/crc.h"
 #include "extras/info.h"
 #include "extras/saver.h"
+#include "extras/scroll.h"
 #include "graphics/gif.h"
 #include "graphics/rip.h"
 #include "runtime/bios.h"
@@ -278,6 +279,12 @@ void Saver() {
     DIR_RedrawAll();
 }
 
+// The help page (1) or the credits page (0).
+void ScrollingPage(int16_t which) {
+    SCROLL_TextScreen(which);
+    DIR_RedrawAll();
+}
+
 void Information() {
     INFO_Screen();
     DIR_DrawScreen();
@@ -305,6 +312,9 @@ void MouseDispatch() {
     const int x = MouseColumn, y = MouseRow;
     if (x >= kBarLeftColumn && x <= kBarRightColumn && y >= kBarTopRow && y <= kBarBottomRow) {
         switch (y) {
+            case 1:
+                ScrollingPage(1);
+                break;
             case 2:
             case 3:
                 NewMask();
@@ -339,7 +349,7 @@ void MouseDispatch() {
                 Shell();
                 break;
             default:
-                break;  // help and information arrive with their screens
+                break;
         }
         return;
     }
@@ -450,6 +460,12 @@ int16_t DIR_Dispatch(uint16_t code) {
         case kAltI:
             Information();
             break;
+        case kF1:
+            ScrollingPage(1);
+            break;
+        case kAltH:
+            ScrollingPage(0);
+            break;
         case kAltB:
             WriteBmp();
             break;
@@ -462,10 +478,8 @@ int16_t DIR_Dispatch(uint16_t code) {
         case kLeftClick:
             MouseDispatch();
             break;
-        case kF1:
-        case kAltH:
         case kAltC:
-            break;  // help, credits, information and the shell arrive with their screens
+            break;  // the shell arrives with its screen
         default:
             if (code >= kAltF1 && code <= kAltF10 && (code & 0xFF) == 0) break;
             LetterJump(code);
