@@ -20,6 +20,7 @@
 #include "extras/saver.h"
 #include "extras/scroll.h"
 #include "graphics/gif.h"
+#include "graphics/rip.h"
 #include "runtime/bios.h"
 #include "runtime/conio.h"
 #include "runtime/dir.h"
@@ -391,6 +392,8 @@ int16_t DIR_OpenEntry(int16_t index) {
             return ViewerResult(ANIM_View(name));
         case FT_GIF:
             return ViewerResult(GIF_View(name));
+        case FT_RIP:
+            return ViewerResult(RIP_View(name));
         case FT_JPEG:
         case FT_PCX:
             return ShowNotImplemented(entry.type);
@@ -401,7 +404,6 @@ int16_t DIR_OpenEntry(int16_t index) {
             DIR_RunExternal(name);
             return kOpenBack;
         default:
-            // RIP: its viewer is not here yet;
             // FT_NONE names no viewer at all.
             return kOpenBack;
     }
