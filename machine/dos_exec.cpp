@@ -1,17 +1,13 @@
 // Running a host program for the DOS program: load and execute (4Bh) and its return code.
-#include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <string>
 #include <vector>
 
 #include "machine/dos.h"
+#include "machine/host_files.h"
 #include "machine/machine.h"
-
-extern char** environ;
 
 namespace pc {
 
@@ -40,19 +36,20 @@ uint16_t Dos::Execute(const std::string& program, const std::string& tail, uint1
     if (target.error)
         return target.error == doserr::kInvalidDrive ? doserr::kPathNotFound : target.error;
     if (!target.exists) return doserr::kFileNotFound;
-    struct stat st {};
-    if (target.is_directory || ::stat(target.host_path.c_str(), &st) != 0) {
-        return doserr::kAccessDenied;
-    }
-    if (!(st.st_mode & 0111)) return doserr::kAccessDenied;
+    // The program itself, through the links on the way: never one outside the drive.
+    const HostTree& tree = drives_->Tree(target.drive);
+    std::optional<std::string> real = tree.Real(target.path);
+    if (target.is_directory || target.outside || !real) return doserr::kAccessDenied;
+    if (!tree.Stat(*real).executable) return doserr::kAccessDenied;
+    const std::string program_path = tree.HostPath(*real);
 
     // The tail splits on blanks, with no shell; words naming DOS files become host paths.
-    std::vector<std::string> words{target.host_path};
+    std::vector<std::string> words{program_path};
     std::string word;
     auto flush = [&] {
         if (word.empty()) return;
         ResolvedPath r = drives_->Resolve(word);
-        words.push_back(!r.error && r.exists ? r.host_path : word);
+        words.push_back(!r.error && r.exists && !r.outside ? r.host_path : word);
         word.clear();
     };
     for (char c : tail) {
@@ -63,33 +60,24 @@ uint16_t Dos::Execute(const std::string& program, const std::string& tail, uint1
         }
     }
     flush();
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-
     // It runs in the host directory of the current DOS directory.
     char drive = drives_->current_drive();
     ResolvedPath here =
         drives_->Resolve(std::string(1, drive) + ":\\" + drives_->CurrentDir(drive));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!here.error && here.exists) {
-        posix_spawn_file_actions_addchdir_np(&actions, here.host_path.c_str());
-    }
+    std::optional<std::string> here_real =
+        !here.error && here.exists ? drives_->Tree(drive).Real(here.path) : std::nullopt;
     pid_t pid = 0;
-    int error =
-        posix_spawn(&pid, target.host_path.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    int error = host_os::Start(program_path, words,
+                               here_real ? drives_->Tree(drive).HostPath(*here_real) : "", &pid);
     if (error != 0) return DosErrorOfSpawn(error);
 
     int wait_status = 0;
     if (machine_.RealTime()) {
         // The window stays responsive while the child runs.
-        while (::waitpid(pid, &wait_status, WNOHANG) == 0) machine_.IdleFrame();
+        while (!host_os::Finished(pid, false, &wait_status)) machine_.IdleFrame();
     } else {
         // Headless: the virtual clock does not move while another program runs.
-        while (::waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
-        }
+        host_os::Finished(pid, true, &wait_status);
     }
     if (WIFEXITED(wait_status)) {
         *status = uint16_t(WEXITSTATUS(wait_status) & 0xFF);
