@@ -457,12 +457,17 @@ int16_t DIR_Dispatch(uint16_t code) {
         case kLeftClick:
             MouseDispatch();
             break;
+        case kAltC:
+            Shell();
+            break;
         case kF1:
         case kAltH:
-        case kAltC:
-            break;  // help, credits, information and the shell arrive with their screens
+            break;  // help and credits arrive with their screens
         default:
-            if (code >= kAltF1 && code <= kAltF10 && (code & 0xFF) == 0) break;
+            if (code >= kAltF1 && code <= kAltF10 && (code & 0xFF) == 0) {
+                DIR_RunFunctionKey(int16_t((code >> 8) - (kAltF1 >> 8)));
+                break;
+            }
             LetterJump(code);
             if (DebugMode) ShowCode(code);
             break;
