@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "browser/config.h"
+#include "graphics/bmp.h"
 #include "graphics/vga.h"
 #include "startup/debug.h"
 #include "startup/startup.h"
@@ -67,5 +68,5 @@ void PIC_MakePicture(char* path, size_t room, int32_t length) {
         DBG_Log("Creating %s...", path ? path : "");
         Debug_Pause();
     }
-    (void)length;  // the BMP writer takes the picture here
+    BMP_Write(path, length);
 }

@@ -16,6 +16,6 @@ int16_t PIC_Present(int32_t length, PictureSource source);
 // bytes.
 void PIC_MakeBmpName(char* path, size_t room);
 
-// The make-picture action: the path becomes the BMP's name, which is then written (once the
-// BMP writer is part of the program; a refused file, a negative length, writes nothing).
+// The make-picture action: the path becomes the BMP's name, which is then written (a refused
+// picture, an empty one or a negative length writes nothing).
 void PIC_MakePicture(char* path, size_t room, int32_t length);

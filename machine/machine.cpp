@@ -30,6 +30,12 @@ constexpr int64_t kNsPerSecond = 1'000'000'000;
 constexpr int64_t kNsPerDay = 86'400 * kNsPerSecond;
 // Polls answered the same twice in a row mean the program is spinning on them.
 constexpr int kPollsBeforeWaiting = 2;
+// The virtual clock's cost model (docs/machine.md): what the program's work between waits
+// costs, so that a program busy drawing still sees frames pass. Roughly a 486 on a local
+// bus: a byte through the video window, a port access, a BIOS, DOS or driver call.
+constexpr int64_t kVideoByteNs = 10;
+constexpr int64_t kPortAccessNs = 50;
+constexpr int64_t kInterruptCallNs = 1'000;
 
 int64_t HostNowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -103,6 +109,7 @@ Machine::~Machine() {
 uint8_t Machine::Read8(uint32_t linear) {
     linear %= kMemorySize;
     if (linear - kVideoWindowStart < kVideoWindowSize) {
+        Charge(kVideoByteNs);
         return vga_->MemRead(linear - kVideoWindowStart);
     }
     return mem[linear];
@@ -112,6 +119,7 @@ void Machine::Write8(uint32_t linear, uint8_t value) {
     poll_streak_ = 0;
     linear %= kMemorySize;
     if (linear - kVideoWindowStart < kVideoWindowSize) {
+        Charge(kVideoByteNs);
         vga_->MemWrite(linear - kVideoWindowStart, value);
         return;
     }
@@ -121,6 +129,8 @@ void Machine::Write8(uint32_t linear, uint8_t value) {
 }
 
 uint8_t Machine::In(uint16_t port) {
+    Charge(kPortAccessNs);
+    CatchUp();
     switch (port) {
         case 0x20:
             return pic_->in_service();
@@ -140,6 +150,8 @@ uint8_t Machine::In(uint16_t port) {
 
 void Machine::Out(uint16_t port, uint8_t value) {
     Activity();
+    Charge(kPortAccessNs);
+    CatchUp();
     switch (port) {
         case 0x20:
             if ((value & 0xE0) == 0x20) pic_->EndOfInterrupt();
@@ -182,13 +194,34 @@ const NativeHandler* Machine::NativeAt(uint32_t far_address) const {
     return it == natives_.end() ? nullptr : &it->second;
 }
 
+namespace {
+struct DepthGuard {
+    int& depth;
+    explicit DepthGuard(int& d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+};
+}  // namespace
+
 void Machine::Interrupt(uint8_t vector, Registers& regs) {
+    Charge(kInterruptCallNs);
+    CatchUp();
     uint32_t address = Vector(vector);
     if (address == 0) return;  // nothing installed: the call does nothing, as on a PC
     const NativeHandler* handler = NativeAt(address);
     if (handler == nullptr) return;
     NativeHandler copy = *handler;  // the handler may replace itself
+    DepthGuard inside(handler_depth_);
     copy(regs);
+}
+
+void Machine::Charge(int64_t ns) {
+    if (!real_time_) virtual_ns_ += ns;
+}
+
+void Machine::CatchUp() {
+    // Only between the program's own steps: never inside a handler, which must not see
+    // frames (and perhaps the end of the run) arrive in the middle of its work.
+    if (!real_time_ && handler_depth_ == 0 && virtual_ns_ >= next_frame_ns_) Service();
 }
 
 int64_t Machine::Now() const {

@@ -89,6 +89,10 @@ class Machine {
     void Activity() { poll_streak_ = 0; }
     // Frames, interrupts and host input that have come due.
     void Service();
+    // The virtual clock's cost model: work between waits moves the clock by its cost, and
+    // the frames it passes begin at the program's next port access or interrupt call. No
+    // effect in real time.
+    void Charge(int64_t ns);
 
     uint64_t FrameCount() const { return frame_count_; }
     int64_t FrameStart() const { return frame_start_ns_; }
@@ -118,6 +122,8 @@ class Machine {
   private:
     void DeliverInterrupts();
     void StartFrame();
+    // Starts the frames the charged work has passed, when the program is between steps.
+    void CatchUp();
     void TakeRequestedBreak();
 
     Profile profile_;
@@ -133,6 +139,7 @@ class Machine {
     int poll_streak_ = 0;
     uint8_t last_status1_ = 0xFF;
     bool in_service_ = false;
+    int handler_depth_ = 0;  // interrupt handlers running
     bool end_requested_ = false;
     std::unique_ptr<Vga> vga_;
     std::unique_ptr<Keyboard> keyboard_;

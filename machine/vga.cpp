@@ -42,6 +42,8 @@ bool Vga::MapWindow(uint32_t window_offset, uint32_t* address) const {
 }
 
 uint8_t Vga::MemRead(uint32_t window_offset) {
+    if (svga.mode != nullptr)
+        return svga.Claims(window_offset) ? svga.WindowRead(window_offset) : 0xFF;
     uint32_t address;
     if (!MapWindow(window_offset, &address)) return 0xFF;
     uint32_t offset;
@@ -68,6 +70,10 @@ uint8_t Vga::MemRead(uint32_t window_offset) {
 }
 
 void Vga::MemWrite(uint32_t window_offset, uint8_t value) {
+    if (svga.mode != nullptr) {
+        if (svga.Claims(window_offset)) svga.WindowWrite(window_offset, value);
+        return;
+    }
     uint32_t address;
     if (!MapWindow(window_offset, &address)) return;
     uint8_t enable = seq[SeqReg::kMapMask] & 0x0F;

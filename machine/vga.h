@@ -8,6 +8,7 @@
 
 #include "machine/frame.h"
 #include "machine/registers.h"
+#include "machine/svga.h"
 
 namespace pc {
 
@@ -199,6 +200,8 @@ class Vga {
     bool dac_reading = false;
     std::array<uint8_t, 3> dac_pending{};
     uint8_t bios_mode = 3;
+    // The SVGA side: its memory, window and the VESA mode on (machine/svga.h).
+    Svga svga;
 
   private:
     // Window offset to card address, or false when the memory map leaves it unclaimed.

@@ -19,6 +19,9 @@ extern int doserrno;
 constexpr int kErrNoEntry = 2, kErrNoPath = 3, kErrTooManyFiles = 4, kErrAccess = 5,
               kErrBadHandle = 6, kErrNoMemory = 8;
 constexpr int kErrInvalid = 19, kErrExists = 35, kErrBadDrive = 15, kErrNotSameDevice = 17;
+// DOS reports a full disk as a write of fewer bytes, with no error; a caller that notices
+// sets this one itself.
+constexpr int kErrNoSpace = 28;
 
 int open(const char* path, int flags);
 int creat(const char* path, unsigned attributes);  // DOS attributes, e.g. FA_HIDEN

@@ -295,6 +295,8 @@ const char* strerror(int error) {
             return "Not same device";
         case kErrExists:
             return "File already exists";
+        case kErrNoSpace:
+            return "No space left on device";
         case kErrInvalid:
             return "Invalid argument";
         default:

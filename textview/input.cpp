@@ -5,6 +5,7 @@
 #include "runtime/bios.h"
 #include "runtime/conio.h"
 #include "runtime/dos.h"
+#include "runtime/far.h"
 #include "runtime/time.h"
 
 int16_t MousePresent = 0, MouseButtonCount = 0, MouseColumn = 0, MouseRow = 0, MouseButtons = 0;
@@ -32,6 +33,60 @@ bool StateMapInstalled() {
     return g_state_map_installed && rt::getvect(9).address == g_state_map_vector;
 }
 
+// The keys whose state the BIOS keeps in its data area rather than in the type-ahead
+// buffer. The handler swallows their codes too, so it remembers what it saw of them and
+// hands their state back to the BIOS when it is removed: an Alt released while it was in
+// charge must not stay down for the BIOS (a plain D would then act as Alt-D).
+struct BiosStateKey {
+    int index;         // in KeyDown
+    uint32_t address;  // the BIOS data byte that keeps it
+    uint8_t bit;
+};
+constexpr uint32_t kShiftFlags = 0x417, kShiftFlags2 = 0x418, kAltKeypad = 0x419,
+                   kKeyboardFlags3 = 0x496;
+constexpr BiosStateKey kBiosStateKeys[] = {
+    {0x2A, kShiftFlags, 0x02},           {0x36, kShiftFlags, 0x01},   // left and right Shift
+    {0x1D, kShiftFlags2, 0x01},          {0x38, kShiftFlags2, 0x02},  // left Ctrl and Alt
+    {0x1D + 128, kKeyboardFlags3, 0x04}, {0x38 + 128, kKeyboardFlags3, 0x08},  // right ones
+    {0x46, kShiftFlags2, 0x10},          {0x45, kShiftFlags2, 0x20},  // Scroll and Num Lock held
+    {0x3A, kShiftFlags2, 0x40},          {0x52, kShiftFlags2, 0x80},  // Caps Lock, Insert held
+    {0x52 + 128, kShiftFlags2, 0x80},
+};
+constexpr int kBiosStateKeyCount = int(sizeof kBiosStateKeys / sizeof kBiosStateKeys[0]);
+// What the handler saw of each: -1 nothing, else 1 held or 0 released.
+int8_t g_bios_key_state[kBiosStateKeyCount];
+
+void NoteBiosStateKey(int index, bool held) {
+    for (int k = 0; k < kBiosStateKeyCount; ++k) {
+        if (kBiosStateKeys[k].index == index) g_bios_key_state[k] = held ? 1 : 0;
+    }
+}
+
+void SetBit(uint32_t linear, uint8_t bit, bool on) {
+    const rt::far_ptr<uint8_t> cell(uint16_t(linear >> 4), uint16_t(linear & 0x0F));
+    const uint8_t value = *cell;
+    *cell = on ? uint8_t(value | bit) : uint8_t(value & ~bit);
+}
+
+uint8_t BiosByte(uint32_t linear) {
+    return *rt::far_ptr<uint8_t>(uint16_t(linear >> 4), uint16_t(linear & 0x0F));
+}
+
+// The shift states as the keys the handler saw left them; the others stay as they were.
+void HandBackShiftStates() {
+    for (int k = 0; k < kBiosStateKeyCount; ++k) {
+        if (g_bios_key_state[k] < 0) continue;
+        const BiosStateKey& key = kBiosStateKeys[k];
+        SetBit(key.address, key.bit, g_bios_key_state[k] == 1);
+    }
+    const uint8_t flags2 = BiosByte(kShiftFlags2), flags3 = BiosByte(kKeyboardFlags3);
+    const bool ctrl = (flags2 & 0x01) || (flags3 & 0x04);
+    const bool alt = (flags2 & 0x02) || (flags3 & 0x08);
+    SetBit(kShiftFlags, 0x04, ctrl);
+    SetBit(kShiftFlags, 0x08, alt);
+    if (!alt) *rt::far_ptr<uint8_t>(0x40, uint16_t(kAltKeypad - 0x400)) = 0;
+}
+
 void KeyStateHandler() {
     uint8_t byte = rt::inportb(0x60);
     if (byte == 0xE0) {
@@ -47,6 +102,7 @@ void KeyStateHandler() {
         if (!KeyDown[index]) KeysHeld = int16_t(KeysHeld + 1);
         KeyDown[index] = 1;
     }
+    NoteBiosStateKey(index, (byte & 0x80) == 0);
     g_extended = false;
     rt::outportb(0x20, 0x20);
 }
@@ -118,6 +174,7 @@ void KEY_InstallStateMap() {
     g_previous_keyboard = rt::getvect(9);
     g_extended = false;
     KeysHeld = 0;
+    for (int8_t& state : g_bios_key_state) state = -1;
     rt::setvect(9, KeyStateHandler);
     g_state_map_installed = true;
     g_state_map_vector = rt::getvect(9).address;
@@ -129,5 +186,6 @@ void KEY_RemoveStateMap() {
     rt::disable();
     rt::setvect(9, g_previous_keyboard);
     g_state_map_installed = false;
+    HandBackShiftStates();
     rt::enable();
 }

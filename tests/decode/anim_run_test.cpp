@@ -103,6 +103,16 @@ TEST_F(AnimRun, KeyDuringPlaybackStopsItOnTheFrameShown) {
     EXPECT_LT(EndFrame(), 60) << err_;
 }
 
+// A file that only draws: its work moves the clock, so the script's frames come while it
+// plays and its key stops it long before the end.
+TEST_F(AnimRun, LargeFileThatOnlyDrawsStillSeesTheScriptsFrames) {
+    const std::string bytes = std::string(1'000'000, 'A') + "\x1b[2J\x1b[1;1HEND\x1a";
+    EXPECT_EQ(Run(bytes, "wait 10\nsnap 1\ntap Esc\nwait 10\n"), 0) << err_;
+    EXPECT_EQ(TextRow(1, 0).substr(0, 3), "AAA");
+    EXPECT_EQ(TextRow(0, 0).substr(0, 3), "AAA");
+    EXPECT_LT(EndFrame(), 30) << err_;
+}
+
 TEST_F(AnimRun, ShippedSampleEndsOnItsLastFrame) {
     const std::filesystem::path sample =
         std::filesystem::path(KOLBRIN_SOURCE_DIR) / "samples" / "ORBIT.ANM";

@@ -1,13 +1,15 @@
 // A fresh machine with the memory set-up done, for the VGA renderer's and the BMP writer's
-// tests: pictures are written straight into the line store, and display memory is read
-// back from the card's planes.
+// tests: pictures are written straight into the line store, display memory is read back
+// from the card's planes, and a scratch directory is drive D:.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "browser/config.h"
 #include "graphics/vga_cells.h"
+#include "machine/dos.h"
 #include "machine/machine.h"
 #include "machine/vga.h"
 #include "runtime/stdlib.h"
@@ -16,6 +18,7 @@
 #include "store/line_store.h"
 #include "store/memory.h"
 #include "store/reader.h"
+#include "tests/host/scratch_dir.h"
 
 namespace vgatest {
 
@@ -58,6 +61,7 @@ class VgaFixture : public ::testing::Test {
         }
     }
 
+    std::string Console() const { return machine->dos().console_output; }
     pc::Vga& vga() { return machine->vga(); }
     // The byte of pixel column `column` on scan line `scan_line` of the unchained screen,
     // 80 bytes a scan line in a 64 KB circular window.
@@ -69,8 +73,15 @@ class VgaFixture : public ::testing::Test {
         for (auto& plane : vga().planes) plane.fill(value);
     }
 
+    static pc::Profile WithDriveD(const host::ScratchDir& dir) {
+        pc::Profile profile;
+        profile.mounts.push_back({'D', dir.root().string()});
+        return profile;
+    }
+
+    host::ScratchDir scratch;
     // On the heap: a fixture a megabyte long upsets the sanitizer's type checks.
-    std::unique_ptr<pc::Machine> machine = std::make_unique<pc::Machine>();
+    std::unique_ptr<pc::Machine> machine = std::make_unique<pc::Machine>(WithDriveD(scratch));
 };
 
 }  // namespace vgatest

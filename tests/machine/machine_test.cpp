@@ -45,6 +45,43 @@ TEST_F(MachineTest, VirtualClockMovesOnlyInWaits) {
     EXPECT_EQ(m.FrameCount(), 70u);
 }
 
+// The cost model: drawing, port accesses and interrupt calls move the virtual clock even
+// when the program never waits, and the frames they pass begin at its next step.
+TEST_F(MachineTest, WorkWithoutWaitsStillMovesTheVirtualClock) {
+    const int64_t start = m.Now();
+    for (int i = 0; i < 4000; ++i) m.Write8(0xB8000u + uint32_t(i), 'x');
+    const int64_t drawn = m.Now() - start;
+    EXPECT_GT(drawn, 0);
+    Registers r;
+    m.SetVector(0x60, m.InstallNative([](Registers&) {}));
+    const uint64_t frames = m.FrameCount();
+    for (int i = 0; i < 100'000; ++i) {
+        m.Write8(0xB8000u + uint32_t(i % 4000), 'y');
+        m.Interrupt(0x60, r);
+    }
+    // 100,000 steps of a byte drawn and a call: the frames have kept up with the work.
+    EXPECT_GT(m.FrameCount(), frames + 2);
+    EXPECT_LE(m.FrameStart(), m.Now());
+    EXPECT_LT(m.Now(), m.NextFrameStart());
+}
+
+TEST_F(MachineTest, FramesNeverBeginInsideAHandler) {
+    uint64_t frames_inside = 0;
+    bool changed = false;
+    m.SetVector(0x60, m.InstallNative([&](Registers&) {
+        frames_inside = m.FrameCount();
+        for (int i = 0; i < 1'000'000; ++i) m.Out(0x3C8, 0);
+        changed = m.FrameCount() != frames_inside;
+    }));
+    Registers r;
+    m.Interrupt(0x60, r);
+    EXPECT_FALSE(changed);
+    EXPECT_GT(m.Now(), m.NextFrameStart());  // the work ran past the frame...
+    m.Out(0x3C8, 0);                         // ...which begins at the program's next step
+    EXPECT_GT(m.FrameCount(), frames_inside);
+    EXPECT_LT(m.Now(), m.NextFrameStart());
+}
+
 TEST_F(MachineTest, SpinningOnRetraceReturnsAtEachRetraceStart) {
     auto wait_retrace = [this] {
         while (m.In(0x3DA) & 8) {

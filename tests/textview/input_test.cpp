@@ -91,4 +91,88 @@ TEST_F(InputTest, StateMapSeesKeysTheBiosNeverGets) {
     EXPECT_EQ(IN_InputPending(), 0);
 }
 
+// A modifier that changes while the key-state map owns the keyboard: after the map is
+// removed, D types what the modifier's real state says.
+struct ModifierCase {
+    const char* name;
+    pc::Key modifier;
+    bool held_before;  // pressed before the map went in
+    bool held_after;   // still held when it is removed
+    uint16_t d_code;   // what D then types
+};
+
+void PrintTo(const ModifierCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct ModifierTest : InputTest, ::testing::WithParamInterface<ModifierCase> {};
+
+TEST_P(ModifierTest, BiosShiftStateFollowsTheKeysAfterTheStateMap) {
+    const ModifierCase& c = GetParam();
+    if (c.held_before) {
+        m.keyboard().Press(c.modifier);
+        m.Service();
+    }
+    KEY_InstallStateMap();
+    if (c.held_before) {
+        m.keyboard().Release(c.modifier);
+    } else {
+        m.keyboard().Press(c.modifier);
+        if (!c.held_after) {
+            m.Service();
+            m.keyboard().Release(c.modifier);
+        }
+    }
+    m.Service();
+    m.Service();
+    KEY_RemoveStateMap();
+    Tap(pc::Key::D);
+    EXPECT_EQ(IN_WaitInput(), c.d_code);
+    m.keyboard().ReleaseAll();
+    m.Service();
+    Tap(pc::Key::D);
+    EXPECT_EQ(IN_WaitInput(), 0x2064) << "every modifier is up again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modifiers, ModifierTest,
+    ::testing::Values(ModifierCase{"AltReleasedInside", pc::Key::Alt, true, false, 0x2064},
+                      ModifierCase{"RightAltReleasedInside", pc::Key::RAlt, true, false, 0x2064},
+                      ModifierCase{"CtrlReleasedInside", pc::Key::Ctrl, true, false, 0x2064},
+                      ModifierCase{"RightCtrlReleasedInside", pc::Key::RCtrl, true, false, 0x2064},
+                      ModifierCase{"ShiftReleasedInside", pc::Key::LShift, true, false, 0x2064},
+                      ModifierCase{"RightShiftReleasedInside", pc::Key::RShift, true, false,
+                                   0x2064},
+                      ModifierCase{"AltPressedInside", pc::Key::Alt, false, true, 0x2000},
+                      ModifierCase{"CtrlPressedInside", pc::Key::Ctrl, false, true, 0x2004},
+                      ModifierCase{"ShiftPressedInside", pc::Key::LShift, false, true, 0x2044},
+                      ModifierCase{"AltTappedInside", pc::Key::Alt, false, false, 0x2064}),
+    [](const ::testing::TestParamInfo<ModifierCase>& info) { return info.param.name; });
+
+TEST_F(InputTest, OneCtrlReleasedInsideLeavesTheOtherHeld) {
+    m.keyboard().Press(pc::Key::Ctrl);
+    m.keyboard().Press(pc::Key::RCtrl);
+    m.Service();
+    m.Service();
+    KEY_InstallStateMap();
+    m.keyboard().Release(pc::Key::RCtrl);
+    m.Service();
+    m.Service();
+    KEY_RemoveStateMap();
+    Tap(pc::Key::D);
+    EXPECT_EQ(IN_WaitInput(), 0x2004);
+}
+
+TEST_F(InputTest, CapsLockReleasedInsideTogglesAgainAfterwards) {
+    m.keyboard().Press(pc::Key::CapsLock);
+    m.Service();
+    KEY_InstallStateMap();
+    m.keyboard().Release(pc::Key::CapsLock);
+    m.Service();
+    KEY_RemoveStateMap();
+    Tap(pc::Key::CapsLock);  // Caps Lock off again
+    Tap(pc::Key::D);
+    EXPECT_EQ(IN_WaitInput(), 0x2064);
+}
+
 }  // namespace

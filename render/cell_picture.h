@@ -1,0 +1,37 @@
+// A decoded picture as the renderer draws it: its cells, and the font, palette and cell
+// width the text screen would show them with.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "store/line_store.h"
+
+namespace render {
+
+struct CellPicture {
+    int columns = 0;
+    int lines = 0;
+    std::vector<ScreenCell> cells;  // lines x columns, row after row
+    int font_height = 16;           // scan lines a character row
+    std::vector<uint8_t> font;      // 256 glyphs of font_height bytes, bit 7 leftmost
+    std::array<std::array<uint8_t, 3>, 16> palette{};  // the 16 text colours, 8-bit RGB
+    bool eight_dots_only = false;  // the picture brings an 8-dot font of its own (ZMR)
+};
+
+struct RasterStyle {
+    int cell_width = 9;               // 8 or 9 dots
+    bool bright_backgrounds = false;  // attribute bit 7: bright background, not blink
+};
+
+// Dots a cell is wide in this style for this picture.
+int CellWidth(const CellPicture& picture, const RasterStyle& style);
+
+// Draws scan line `scan` (0 .. font_height - 1) of character row `line` as palette indices
+// (0-15), CellWidth x columns of them. Blinking cells are shown in their visible phase; the
+// ninth dot repeats the eighth for the line-drawing characters C0h-DFh, as the VGA does.
+void RasterScanLine(const CellPicture& picture, const RasterStyle& style, int line, int scan,
+                    uint8_t* out);
+
+}  // namespace render

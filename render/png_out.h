@@ -1,0 +1,37 @@
+// PNG files written a row at a time: 8-bit palette pictures of any height (no filter
+// search: text art compresses well unfiltered) and 8-bit RGB thumbnails.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace render {
+
+class PngWriter {
+  public:
+    PngWriter() = default;
+    ~PngWriter();
+    PngWriter(const PngWriter&) = delete;
+    PngWriter& operator=(const PngWriter&) = delete;
+
+    // Opens the file and writes the header: a palette picture when `palette` is given (one
+    // byte a pixel), else RGB (three). False with *error when the file cannot be written.
+    bool Open(const std::string& path, int width, int height,
+              const std::vector<std::array<uint8_t, 3>>* palette, std::string* error);
+    // One row of pixels; false after a write error.
+    bool WriteRow(const uint8_t* row);
+    // Ends the file; false with *error when anything failed.
+    bool Close(std::string* error);
+
+  private:
+    void Abandon();
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    void* png_ = nullptr;   // png_structp
+    void* info_ = nullptr;  // png_infop
+    bool failed_ = false;
+};
+
+}  // namespace render

@@ -1,0 +1,109 @@
+#include "render/cell_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "render/render_options.h"
+
+namespace render {
+namespace {
+
+// One cell, glyph 0xC4 (a line) and 'A' given the same dots: 10000001 on every scan line.
+CellPicture OneCell(uint8_t character, uint8_t attribute) {
+    CellPicture p;
+    p.columns = 1;
+    p.lines = 1;
+    p.cells = {{character, attribute}};
+    p.font_height = 2;
+    p.font.assign(256 * 2, 0);
+    for (int g : {0xC4, int('A')}) p.font[size_t(g * 2)] = p.font[size_t(g * 2 + 1)] = 0x81;
+    return p;
+}
+
+std::vector<uint8_t> Scan(const CellPicture& p, const RasterStyle& style) {
+    std::vector<uint8_t> out(size_t(CellWidth(p, style)) * size_t(p.columns), 0xEE);
+    RasterScanLine(p, style, 0, 0, out.data());
+    return out;
+}
+
+TEST(RasterScanLine, NinthDotRepeatsTheEighthOnlyForLineDrawingCharacters) {
+    RasterStyle nine;
+    EXPECT_EQ(Scan(OneCell(0xC4, 0x1E), nine),
+              (std::vector<uint8_t>{14, 1, 1, 1, 1, 1, 1, 14, 14}));
+    EXPECT_EQ(Scan(OneCell('A', 0x1E), nine), (std::vector<uint8_t>{14, 1, 1, 1, 1, 1, 1, 14, 1}));
+    RasterStyle eight;
+    eight.cell_width = 8;
+    EXPECT_EQ(Scan(OneCell(0xC4, 0x1E), eight).size(), 8u);
+}
+
+TEST(RasterScanLine, BitSevenIsBlinkShownVisibleOrABrightBackground) {
+    RasterStyle blink;
+    EXPECT_EQ(Scan(OneCell('A', 0xCE), blink), (std::vector<uint8_t>{14, 4, 4, 4, 4, 4, 4, 14, 4}));
+    RasterStyle bright;
+    bright.bright_backgrounds = true;
+    EXPECT_EQ(Scan(OneCell('A', 0xCE), bright),
+              (std::vector<uint8_t>{14, 12, 12, 12, 12, 12, 12, 14, 12}));
+}
+
+TEST(RasterScanLine, PictureWithItsOwnEightDotFontStaysEightDotsWide) {
+    CellPicture p = OneCell(0xC4, 0x07);
+    p.eight_dots_only = true;
+    EXPECT_EQ(CellWidth(p, RasterStyle{}), 8);
+}
+
+struct OptionCase {
+    const char* name;
+    std::vector<std::string> words;
+    bool ok;
+};
+
+class RenderOptionsTest : public testing::TestWithParam<OptionCase> {};
+
+TEST_P(RenderOptionsTest, ParsesOrRefuses) {
+    std::vector<std::string> words = GetParam().words;
+    words.insert(words.begin(), "kolbrin-render");
+    std::vector<const char*> argv;
+    for (const std::string& w : words) argv.push_back(w.c_str());
+    RenderOptions options;
+    std::string error;
+    EXPECT_EQ(ParseRenderOptions(int(argv.size()), argv.data(), &options, &error), GetParam().ok)
+        << error;
+    if (!GetParam().ok) {
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+const OptionCase kOptionCases[] = {
+    {"AllOptions",
+     {"-o", "out", "-b", "8", "-l", "50", "-i", "-c", "80", "-S", "-t", "200", "a"},
+     true},
+    {"DashDashEndsOptions", {"--", "-b"}, true},
+    {"BadWidth", {"-b", "10", "a"}, false},
+    {"BadLines", {"-l", "43", "a"}, false},
+    {"ZeroColumns", {"-c", "0", "a"}, false},
+    {"TinyThumbnail", {"-t", "2", "a"}, false},
+    {"MissingValue", {"-o"}, false},
+    {"Unknown", {"-z", "a"}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Words, RenderOptionsTest, testing::ValuesIn(kOptionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RenderOptions, ReadsTheValues) {
+    const char* argv[] = {"kolbrin-render", "-b",   "8", "-l", "50", "-i", "-c", "80", "-t", "200",
+                          "a.ans",          "b.bin"};
+    RenderOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseRenderOptions(12, argv, &o, &error));
+    EXPECT_EQ(o.style.cell_width, 8);
+    EXPECT_TRUE(o.style.bright_backgrounds);
+    EXPECT_EQ(o.decode.lines, 50);
+    EXPECT_EQ(o.decode.bin_columns, 80);
+    EXPECT_EQ(o.thumbnail_width, 200);
+    EXPECT_EQ(o.files, (std::vector<std::string>{"a.ans", "b.bin"}));
+}
+
+}  // namespace
+}  // namespace render
