@@ -18,7 +18,9 @@
 #include "extras/crc.h"
 #include "extras/info.h"
 #include "extras/saver.h"
+#include "extras/scroll.h"
 #include "graphics/gif.h"
+#include "graphics/rip.h"
 #include "runtime/bios.h"
 #include "runtime/conio.h"
 #include "runtime/dir.h"
@@ -277,6 +279,12 @@ void Saver() {
     DIR_RedrawAll();
 }
 
+// The help page (1) or the credits page (0).
+void ScrollingPage(int16_t which) {
+    SCROLL_TextScreen(which);
+    DIR_RedrawAll();
+}
+
 void Information() {
     INFO_Screen();
     DIR_DrawScreen();
@@ -304,6 +312,9 @@ void MouseDispatch() {
     const int x = MouseColumn, y = MouseRow;
     if (x >= kBarLeftColumn && x <= kBarRightColumn && y >= kBarTopRow && y <= kBarBottomRow) {
         switch (y) {
+            case 1:
+                ScrollingPage(1);
+                break;
             case 2:
             case 3:
                 NewMask();
@@ -338,7 +349,7 @@ void MouseDispatch() {
                 Shell();
                 break;
             default:
-                break;  // help and information arrive with their screens
+                break;
         }
         return;
     }
@@ -381,6 +392,8 @@ int16_t DIR_OpenEntry(int16_t index) {
             return ViewerResult(ANIM_View(name));
         case FT_GIF:
             return ViewerResult(GIF_View(name));
+        case FT_RIP:
+            return ViewerResult(RIP_View(name));
         case FT_JPEG:
         case FT_PCX:
             return ShowNotImplemented(entry.type);
@@ -391,7 +404,6 @@ int16_t DIR_OpenEntry(int16_t index) {
             DIR_RunExternal(name);
             return kOpenBack;
         default:
-            // RIP: its viewer is not here yet;
             // FT_NONE names no viewer at all.
             return kOpenBack;
     }
@@ -448,6 +460,12 @@ int16_t DIR_Dispatch(uint16_t code) {
         case kAltI:
             Information();
             break;
+        case kF1:
+            ScrollingPage(1);
+            break;
+        case kAltH:
+            ScrollingPage(0);
+            break;
         case kAltB:
             WriteBmp();
             break;
@@ -460,10 +478,8 @@ int16_t DIR_Dispatch(uint16_t code) {
         case kLeftClick:
             MouseDispatch();
             break;
-        case kF1:
-        case kAltH:
         case kAltC:
-            break;  // help, credits, information and the shell arrive with their screens
+            break;  // the shell arrives with its screen
         default:
             if (code >= kAltF1 && code <= kAltF10 && (code & 0xFF) == 0) break;
             LetterJump(code);
