@@ -35,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
 
-    if (svgakit::Set800x600() != 1) std::abort();
+    // The mode is set once; each input starts from marked memory.
+    static const bool mode_set = svgakit::Set800x600() == 1;
+    if (!mode_set) std::abort();
     auto& memory = fuzz.machine().vga().svga.memory;
     std::fill(memory.begin(), memory.end(), kMarker);
     // The corner from the data's first bytes, so that pictures also land part off screen.
@@ -44,8 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int16_t drawn = svgakit::DrawGif(svgakit::kDrawReplace, x, y, path);
     if (drawn == 1 && known == 0) std::abort();  // drawn what it refused to describe
     const size_t untouched_from = drawn == 1 ? kScreen : 0;
-    for (size_t i = untouched_from; i < memory.size(); ++i)
-        if (memory[i] != kMarker) std::abort();
-    svgakit::RestoreTextMode();
+    if (std::find_if(memory.begin() + long(untouched_from), memory.end(),
+                     [](uint8_t v) { return v != kMarker; }) != memory.end()) {
+        std::abort();
+    }
     return 0;
 }
