@@ -18,6 +18,9 @@
 #include "extras/crc.h"
 #include "extras/info.h"
 #include "extras/saver.h"
+#include "extras/scroll.h"
+#include "graphics/gif.h"
+#include "graphics/rip.h"
 #include "runtime/bios.h"
 #include "runtime/conio.h"
 #include "runtime/dir.h"
@@ -276,6 +279,12 @@ void Saver() {
     DIR_RedrawAll();
 }
 
+// The help page (1) or the credits page (0).
+void ScrollingPage(int16_t which) {
+    SCROLL_TextScreen(which);
+    DIR_RedrawAll();
+}
+
 void Information() {
     INFO_Screen();
     DIR_DrawScreen();
@@ -303,6 +312,9 @@ void MouseDispatch() {
     const int x = MouseColumn, y = MouseRow;
     if (x >= kBarLeftColumn && x <= kBarRightColumn && y >= kBarTopRow && y <= kBarBottomRow) {
         switch (y) {
+            case 1:
+                ScrollingPage(1);
+                break;
             case 2:
             case 3:
                 NewMask();
@@ -337,7 +349,7 @@ void MouseDispatch() {
                 Shell();
                 break;
             default:
-                break;  // help and information arrive with their screens
+                break;
         }
         return;
     }
@@ -378,6 +390,10 @@ int16_t DIR_OpenEntry(int16_t index) {
             return ViewerResult(BIN_View(name, VideoMode, sizeof name));
         case FT_ANIM:
             return ViewerResult(ANIM_View(name));
+        case FT_GIF:
+            return ViewerResult(GIF_View(name));
+        case FT_RIP:
+            return ViewerResult(RIP_View(name));
         case FT_JPEG:
         case FT_PCX:
             return ShowNotImplemented(entry.type);
@@ -388,7 +404,6 @@ int16_t DIR_OpenEntry(int16_t index) {
             DIR_RunExternal(name);
             return kOpenBack;
         default:
-            // GIF and RIP: their viewers are not here yet;
             // FT_NONE names no viewer at all.
             return kOpenBack;
     }
@@ -445,6 +460,12 @@ int16_t DIR_Dispatch(uint16_t code) {
         case kAltI:
             Information();
             break;
+        case kF1:
+            ScrollingPage(1);
+            break;
+        case kAltH:
+            ScrollingPage(0);
+            break;
         case kAltB:
             WriteBmp();
             break;
@@ -457,12 +478,14 @@ int16_t DIR_Dispatch(uint16_t code) {
         case kLeftClick:
             MouseDispatch();
             break;
-        case kF1:
-        case kAltH:
         case kAltC:
-            break;  // help, credits, information and the shell arrive with their screens
+            Shell();
+            break;
         default:
-            if (code >= kAltF1 && code <= kAltF10 && (code & 0xFF) == 0) break;
+            if (code >= kAltF1 && code <= kAltF10 && (code & 0xFF) == 0) {
+                DIR_RunFunctionKey(int16_t((code >> 8) - (kAltF1 >> 8)));
+                break;
+            }
             LetterJump(code);
             if (DebugMode) ShowCode(code);
             break;

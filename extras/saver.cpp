@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "machine/vga.h"
 #include "runtime/dos.h"
 #include "runtime/far.h"
 #include "runtime/stdlib.h"
@@ -17,8 +18,7 @@ namespace {
 constexpr int kWidth = 320, kHeight = 200;
 const rt::far_ptr<uint8_t> kFrame(0xA000, 0);
 
-constexpr uint16_t kDacWriteIndex = 0x3C8, kDacData = 0x3C9, kInputStatus1 = 0x3DA;
-constexpr uint8_t kVerticalRetrace = 0x08;
+using pc::VgaPort;
 
 void SetMode(uint8_t mode) {
     rt::REGS r{};
@@ -64,16 +64,16 @@ int16_t SAVER_RandomSpeed(int16_t edge) {
 }
 
 void SAVER_SetPalette() {
-    rt::outportb(kDacWriteIndex, 1);
+    rt::outportb(VgaPort::kDacWriteIndex, 1);
     for (int i = 0; i < 15; ++i) {
-        rt::outportb(kDacData, uint8_t(1 + 2 * i));
-        rt::outportb(kDacData, uint8_t(13 + 3 * i));
-        rt::outportb(kDacData, uint8_t(1 + 2 * i));
+        rt::outportb(VgaPort::kDacData, uint8_t(1 + 2 * i));
+        rt::outportb(VgaPort::kDacData, uint8_t(13 + 3 * i));
+        rt::outportb(VgaPort::kDacData, uint8_t(1 + 2 * i));
     }
     for (int i = 0; i < 15; ++i) {
-        rt::outportb(kDacData, uint8_t(31 + 2 * i));
-        rt::outportb(kDacData, 58);
-        rt::outportb(kDacData, uint8_t(31 + 2 * i));
+        rt::outportb(VgaPort::kDacData, uint8_t(31 + 2 * i));
+        rt::outportb(VgaPort::kDacData, 58);
+        rt::outportb(VgaPort::kDacData, uint8_t(31 + 2 * i));
     }
 }
 
@@ -121,9 +121,9 @@ void SAVER_StepObject(SaverObject& o) {
 }
 
 void SAVER_WaitRetrace() {
-    while ((rt::inportb(kInputStatus1) & kVerticalRetrace) == 0) {
+    while ((rt::inportb(VgaPort::kInputStatus1) & VgaPort::kStatusVerticalRetrace) == 0) {
     }
-    while ((rt::inportb(kInputStatus1) & kVerticalRetrace) != 0) {
+    while ((rt::inportb(VgaPort::kInputStatus1) & VgaPort::kStatusVerticalRetrace) != 0) {
     }
 }
 

@@ -233,6 +233,7 @@ void VideoBios::PowerOn() {
     std::copy(kRomFont8x16.begin(), kRomFont8x16.end(),
               &mem_[Linear(kVideoBiosSegment, kFont8x16At)]);
     mem_[Linear(kVideoBiosSegment, kNineDotFixupsAt)] = 0;
+    VesaPowerOn(mem_);
     // Static functionality: modes 2, 3, 10h, 12h, 13h; 200/350/400 scan lines; 8 blocks.
     static constexpr uint8_t kFunctionality[16] = {0x0C, 0x00, 0x0D, 0, 0, 0, 0, 0x07,
                                                    0x08, 0x02, 0,    0, 0, 0, 0, 0};
@@ -278,6 +279,7 @@ void VideoBios::ProgramRegisters(const ModeTable& t) {
 void VideoBios::SetMode(uint8_t mode, bool clear) {
     const ModeTable* t = FindMode(mode);
     if (t == nullptr) return;  // a mode this card does not have: nothing changes
+    vga_.svga.Off();
     ProgramRegisters(*t);
     vga_.bios_mode = mode;
     if (t->kind == Kind::kText) {
@@ -903,6 +905,9 @@ void VideoBios::Dispatch(Registers& r) {
             return;
         case 0x1B:
             if (r.bx == 0) StateInfo(r);
+            return;
+        case 0x4F:
+            VesaBios(vga_, m_, r);
             return;
         default:  // not a service of this BIOS: registers come back unchanged
             return;

@@ -7,7 +7,7 @@
 
 #include "machine/bios.h"
 #include "machine/cp437.h"
-#include "machine/dos_tables.h"
+#include "machine/dos_files.h"
 #include "machine/host_link.h"
 #include "machine/machine.h"
 
@@ -25,46 +25,33 @@ constexpr uint16_t kEnvironmentParagraphs = 0x100;
 constexpr uint16_t kProgramImageParagraphs = 0x1800;
 constexpr uint16_t kPspParagraphs = 0x10;
 
-struct Mcb {
-    uint8_t type;  // 'M', or 'Z' for the last block
-    uint16_t owner;
-    uint16_t size;
-};
-
-Mcb ReadMcb(const Memory& mem, uint16_t seg) {
-    uint32_t at = Linear(seg, 0);
-    return {mem[at], mem.Word(at + 1), mem.Word(at + 3)};
-}
-
-void WriteMcb(Memory& mem, uint16_t seg, const Mcb& mcb) {
-    uint32_t at = Linear(seg, 0);
-    mem[at] = mcb.type;
-    mem.SetWord(at + 1, mcb.owner);
-    mem.SetWord(at + 3, mcb.size);
-}
-
 }  // namespace
 
 Dos::Dos(Machine& machine)
-    : machine_(machine), drives_(std::make_unique<Drives>(machine.profile())) {}
+    : machine_(machine),
+      chain_(machine.mem),
+      drives_(std::make_unique<Drives>(machine.profile())),
+      files_(std::make_unique<DosFiles>(machine, *this, *drives_)) {}
+
+Dos::~Dos() = default;
 
 void Dos::Install() {
     Memory& mem = machine_.mem;
     uint16_t top = uint16_t(machine_.profile().conventional_kb * 64);
 
     // The environment, then the program (its PSP and image), then one free block to the top.
-    first_mcb_ = kFirstMcb;
+    chain_.set_first(kFirstMcb);
     environment_ = uint16_t(kFirstMcb + 1);
     uint16_t program_mcb = uint16_t(environment_ + kEnvironmentParagraphs);
     psp_ = uint16_t(program_mcb + 1);
     uint16_t program_size = kPspParagraphs + kProgramImageParagraphs;
     uint16_t free_mcb = uint16_t(psp_ + program_size);
-    WriteMcb(mem, kFirstMcb, {'M', psp_, kEnvironmentParagraphs});
-    WriteMcb(mem, program_mcb, {'M', psp_, program_size});
+    chain_.Write(kFirstMcb, {'M', psp_, kEnvironmentParagraphs});
+    chain_.Write(program_mcb, {'M', psp_, program_size});
     // A machine too small for the program keeps an empty last block rather than a chain
     // that runs past the top of memory.
     uint16_t free_size = top > free_mcb + 1 ? uint16_t(top - free_mcb - 1) : 0;
-    WriteMcb(mem, free_mcb, {'Z', 0, free_size});
+    chain_.Write(free_mcb, {'Z', 0, free_size});
 
     WriteEnvironment("C:\\PROGRAM.EXE");
     uint32_t psp = Linear(psp_, 0);
@@ -74,8 +61,7 @@ void Dos::Install() {
     mem.SetWord(psp + 0x2C, environment_);
     mem[psp + 0x80] = 0;
     mem[psp + 0x81] = 0x0D;
-    dta_segment_ = psp_;
-    dta_offset_ = 0x80;
+    files_->SetTransferArea(psp_, 0x80);
 
     machine_.SetVector(0x20, machine_.InstallNative([](Registers&) { throw RunEnded{0}; }));
     machine_.SetVector(0x21, machine_.InstallNative([this](Registers& r) { Services(r); }));
@@ -164,125 +150,23 @@ void Dos::SetCommandLine(const std::string& program_path, const std::string& tai
 }
 
 bool Dos::ChainIntact() const {
-    uint16_t seg = first_mcb_;
-    for (int guard = 0; guard < 0x10000; ++guard) {
-        Mcb mcb = ReadMcb(machine_.mem, seg);
-        if (mcb.type == 'Z') return true;
-        if (mcb.type != 'M') return false;
-        uint32_t next = uint32_t(seg) + 1 + mcb.size;
-        if (next > 0xFFFF) return false;
-        seg = uint16_t(next);
-    }
-    return false;
+    return chain_.Intact();
 }
 
 uint16_t Dos::Allocate(uint16_t paragraphs, uint16_t* largest_free) {
-    Memory& mem = machine_.mem;
-    uint16_t largest = 0;
-    uint16_t seg = first_mcb_;
-    for (;;) {
-        Mcb mcb = ReadMcb(mem, seg);
-        if (mcb.type != 'M' && mcb.type != 'Z') break;
-        if (mcb.owner == 0) {
-            // Join the free blocks that follow, as DOS does while it searches.
-            while (mcb.type == 'M') {
-                uint16_t next_seg = uint16_t(seg + 1 + mcb.size);
-                Mcb next = ReadMcb(mem, next_seg);
-                if (next.owner != 0 || (next.type != 'M' && next.type != 'Z')) break;
-                mcb.size = uint16_t(mcb.size + 1 + next.size);
-                mcb.type = next.type;
-                WriteMcb(mem, seg, mcb);
-            }
-            if (mcb.size >= paragraphs) {
-                if (mcb.size > paragraphs) {
-                    WriteMcb(mem, uint16_t(seg + 1 + paragraphs),
-                             {mcb.type, 0, uint16_t(mcb.size - paragraphs - 1)});
-                    mcb.type = 'M';
-                }
-                WriteMcb(mem, seg, {mcb.type, psp_, paragraphs});
-                return uint16_t(seg + 1);
-            }
-            if (mcb.size > largest) largest = mcb.size;
-        }
-        if (mcb.type == 'Z') break;
-        seg = uint16_t(seg + 1 + mcb.size);
-    }
-    if (largest_free != nullptr) *largest_free = largest;
-    return 0;
+    return chain_.Allocate(paragraphs, psp_, largest_free);
 }
-
-uint16_t Dos::LargestFree() const {
-    uint16_t largest = 0, run = 0;
-    bool in_run = false;
-    uint16_t seg = first_mcb_;
-    for (;;) {
-        Mcb mcb = ReadMcb(machine_.mem, seg);
-        if (mcb.type != 'M' && mcb.type != 'Z') break;
-        if (mcb.owner == 0) {
-            run = in_run ? uint16_t(run + 1 + mcb.size) : mcb.size;
-            in_run = true;
-            if (run > largest) largest = run;
-        } else {
-            in_run = false;
-        }
-        if (mcb.type == 'Z') break;
-        seg = uint16_t(seg + 1 + mcb.size);
-    }
-    return largest;
-}
-
-namespace {
-// The memory-control block of a block that Allocate handed out, or 0.
-uint16_t FindBlock(const Memory& mem, uint16_t first, uint16_t segment) {
-    uint16_t seg = first;
-    for (;;) {
-        Mcb mcb = ReadMcb(mem, seg);
-        if (mcb.type != 'M' && mcb.type != 'Z') return 0;
-        if (uint16_t(seg + 1) == segment) return seg;
-        if (mcb.type == 'Z' || seg + 1 + mcb.size > 0xFFFF) return 0;
-        seg = uint16_t(seg + 1 + mcb.size);
-    }
-}
-}  // namespace
 
 bool Dos::Free(uint16_t segment) {
-    uint16_t mcb_seg = FindBlock(machine_.mem, first_mcb_, segment);
-    if (mcb_seg == 0) return false;
-    Mcb mcb = ReadMcb(machine_.mem, mcb_seg);
-    mcb.owner = 0;
-    WriteMcb(machine_.mem, mcb_seg, mcb);
-    return true;
+    return chain_.Free(segment);
 }
 
 bool Dos::Resize(uint16_t segment, uint16_t paragraphs, uint16_t* largest_possible) {
-    Memory& mem = machine_.mem;
-    uint16_t mcb_seg = FindBlock(mem, first_mcb_, segment);
-    if (mcb_seg == 0) {
-        if (largest_possible) *largest_possible = 0;
-        return false;
-    }
-    Mcb mcb = ReadMcb(mem, mcb_seg);
-    // Take in the free blocks behind it, then cut to the size asked for.
-    while (mcb.type == 'M') {
-        uint16_t next_seg = uint16_t(mcb_seg + 1 + mcb.size);
-        Mcb next = ReadMcb(mem, next_seg);
-        if (next.owner != 0 || (next.type != 'M' && next.type != 'Z')) break;
-        mcb.size = uint16_t(mcb.size + 1 + next.size);
-        mcb.type = next.type;
-    }
-    if (mcb.size < paragraphs) {
-        WriteMcb(mem, mcb_seg, mcb);
-        if (largest_possible) *largest_possible = mcb.size;
-        return false;
-    }
-    if (mcb.size > paragraphs) {
-        WriteMcb(mem, uint16_t(mcb_seg + 1 + paragraphs),
-                 {mcb.type, 0, uint16_t(mcb.size - paragraphs - 1)});
-        mcb.type = 'M';
-    }
-    mcb.size = paragraphs;
-    WriteMcb(mem, mcb_seg, mcb);
-    return true;
+    return chain_.Resize(segment, paragraphs, largest_possible);
+}
+
+uint16_t Dos::LargestFree() const {
+    return chain_.LargestFree();
 }
 
 void Dos::ConsoleWrite(int stream, const uint8_t* bytes, size_t count) {
@@ -330,8 +214,7 @@ uint16_t Dos::ReadKeyWaiting() {
 
 void Dos::Services(Registers& regs) {
     CheckBreak();
-    if (FileServices(regs)) return;
-    Memory& mem = machine_.mem;
+    if (files_->Services(regs)) return;
     auto fail = [&regs](uint16_t code) {
         regs.ax = code;
         regs.set_carry(true);
@@ -498,8 +381,8 @@ void Dos::Services(Registers& regs) {
             if (Resize(regs.es, regs.bx, &largest)) {
                 regs.set_carry(false);
             } else {
-                fail(FindBlock(mem, first_mcb_, regs.es) ? doserr::kInsufficientMemory
-                                                         : doserr::kInvalidBlock);
+                fail(chain_.HeaderOf(regs.es) ? doserr::kInsufficientMemory
+                                              : doserr::kInvalidBlock);
                 regs.bx = largest;
             }
             return;

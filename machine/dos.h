@@ -1,17 +1,18 @@
 // The DOS kernel (interrupt 21h) and its memory: the memory-control-block chain, the
 // program segment prefix and the environment. File and process services build on this.
 #pragma once
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "machine/dos_memory.h"
 #include "machine/drives.h"
 #include "machine/registers.h"
 
 namespace pc {
 
+class DosFiles;
 class Machine;
 
 // DOS error codes the programs see.
@@ -27,6 +28,7 @@ constexpr uint16_t kNoMoreFiles = 18, kFileExists = 80, kFailOnInt24 = 83;
 class Dos {
   public:
     explicit Dos(Machine& machine);
+    ~Dos();
     void Install();  // vectors 20h-2Fh, the memory chain, the program's PSP
 
     void Services(Registers& regs);  // int 21h
@@ -40,8 +42,8 @@ class Dos {
     // A child program's return code, as function 4Dh reports it.
     uint16_t child_status = 0;
 
-    // The memory-control-block chain.
-    uint16_t first_mcb() const { return first_mcb_; }
+    // The memory-control-block chain (dos_memory.cpp), blocks owned by the program's PSP.
+    uint16_t first_mcb() const { return chain_.first(); }
     uint16_t psp() const { return psp_; }
     // Allocates paragraphs; returns the block's segment, or 0 with the largest free size.
     uint16_t Allocate(uint16_t paragraphs, uint16_t* largest_free);
@@ -56,6 +58,8 @@ class Dos {
     void RaiseBreak() { break_pending_ = true; }
     // Runs the break handler (int 23h) when a break is pending; called on DOS calls.
     void CheckBreak();
+    // A key from the BIOS (int 16h, AH 0), waiting for one.
+    uint16_t ReadKeyWaiting();
 
     // Everything DOS wrote to the console, as UTF-8 (what the host also received).
     std::string console_output;
@@ -63,31 +67,19 @@ class Dos {
     bool ended_by_break = false;
 
   private:
-    // File, directory and drive functions (dos_files.cpp); false when not one of them.
-    bool FileServices(Registers& regs);
     std::vector<std::string> HostEnvironment();
     void WriteEnvironment(const std::string& program_path);
-    void ParseFcbName(Registers& regs);
-    uint16_t ReadKeyWaiting();
     void DefaultBreakHandler(Registers& regs);
     Machine& machine_;
-    uint16_t first_mcb_ = 0;
+    MemoryChain chain_;
     uint16_t psp_ = 0;
     uint16_t environment_ = 0;
     bool break_pending_ = false;
     bool break_checking_ = true;
     uint8_t pending_scan_ = 0;  // second byte of an extended key for the character reads
 
-    struct OpenFile;
-    struct Search;
     std::unique_ptr<Drives> drives_;
-    std::array<std::shared_ptr<OpenFile>, 20> handles_;
-    std::vector<std::unique_ptr<Search>> searches_;
-    uint16_t next_search_id_ = 1;
-    uint16_t dta_segment_ = 0, dta_offset_ = 0x80;
-
-  public:
-    ~Dos();
+    std::unique_ptr<DosFiles> files_;  // file, directory and drive services (dos_files.cpp)
 };
 
 }  // namespace pc

@@ -1,5 +1,6 @@
 // One scanned-out picture of the screen, in 8-bit RGB.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -121,6 +121,10 @@ int MonitorLines(uint8_t misc, int displayed) {
 }  // namespace
 
 void Vga::ScanOut(Frame& frame) {
+    if (svga.mode != nullptr) {
+        SvgaScanOut(*this, frame);
+        return;
+    }
     const Tables& tables = LookupTables();
     const Raster r = DecodeRaster(*this);
     const uint8_t mode_control = attr[AttrReg::kModeControl];

@@ -5,6 +5,7 @@
 
 #include "browser/config.h"
 #include "browser/filelist.h"
+#include "kits/bgi/graphics.h"
 #include "runtime/conio.h"
 #include "runtime/dos.h"
 #include "runtime/far.h"
@@ -95,7 +96,7 @@ static uint8_t* NativeBlock(rt::far_void block) {
 }
 
 int16_t I_InitMem() {
-    // The BGI driver registration joins here when the drawing library lands.
+    bgi::registerfarbgidriver(bgi::EGAVGA_driver_far);
     RipBuffer = NativeBlock(rt::farmalloc(kRipBufferSize));
 
     if (DebugMode) {

@@ -519,8 +519,8 @@ TEST_F(BiosVideoTest, DisplayCombinationAndEgaInformationReportAColourVga) {
 }
 
 TEST_F(BiosVideoTest, UnknownServicesLeaveRegistersAlone) {
-    Registers r = Call(0x4F00, 0x1234, 0x5678, 0x9ABC);
-    EXPECT_EQ(r.ax, 0x4F00);  // not a VESA BIOS (yet)
+    Registers r = Call(0x7000, 0x1234, 0x5678, 0x9ABC);
+    EXPECT_EQ(r.ax, 0x7000);
     EXPECT_EQ(r.bx, 0x1234);
     EXPECT_EQ(r.cx, 0x5678);
     EXPECT_EQ(r.dx, 0x9ABC);

@@ -56,6 +56,41 @@ TEST(DosMemory, ResizeGrowsIntoFreeSpaceAndShrinks) {
     EXPECT_TRUE(dos.ChainIntact());
 }
 
+// A header overwritten by a stray write, or a free block that claims to run past the first
+// megabyte: the chain is reported broken, and allocations stop there instead of wandering
+// (or joining the block to itself for ever).
+TEST(DosMemory, BrokenChainStopsEveryWalkAtTheBreak) {
+    for (bool runs_past_the_top : {false, true}) {
+        SCOPED_TRACE(runs_past_the_top ? "block past the top" : "overwritten header");
+        Machine m;
+        SetCurrent(&m);
+        Dos& dos = m.dos();
+        const uint16_t a = dos.Allocate(0x100, nullptr);
+        const uint16_t b = dos.Allocate(0x100, nullptr);
+        ASSERT_NE(b, 0);
+        const uint16_t after_b = uint16_t(b + 0x100);  // the free rest's header
+        if (runs_past_the_top) {
+            m.mem[Linear(after_b, 0)] = 'M';
+            m.mem.SetWord(Linear(after_b, 3), 0xFFFF);
+        } else {
+            m.mem[Linear(after_b, 0)] = 'X';
+        }
+        EXPECT_FALSE(dos.ChainIntact());
+        uint16_t largest = 0xFFFF;
+        const uint16_t got = dos.Allocate(0x2000, &largest);
+        if (runs_past_the_top) {
+            // The block is free and large enough as far as its header tells.
+            EXPECT_EQ(got, uint16_t(after_b + 1));
+        } else {
+            EXPECT_EQ(got, 0);
+            EXPECT_EQ(largest, 0);
+        }
+        // Blocks before the break are still found.
+        EXPECT_TRUE(dos.Free(a));
+        EXPECT_EQ(dos.Allocate(0x80, nullptr), a);
+    }
+}
+
 TEST(DosMemory, Int21MemoryCalls) {
     Machine m;
     SetCurrent(&m);

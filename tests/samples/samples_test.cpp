@@ -36,9 +36,16 @@ bool IsDescriptionFile(const fs::path& path) {
     return Upper(path.extension().string()) == ".DSC";
 }
 
-// NIGHT.ZMR is made by tools/zmrmake, a tool of the build; every other sample by samplegen.
+// NIGHT.ZMR is made by tools/zmrmake and the GIF pictures by tools/gifmake, tools of the
+// build; every other sample by samplegen.
 bool MadeByZmrmake(const fs::path& path) {
     return path.extension() == ".ZMR";
+}
+bool MadeByGifmake(const fs::path& path) {
+    return path.extension() == ".GIF";
+}
+bool MadeByABuildTool(const fs::path& path) {
+    return MadeByZmrmake(path) || MadeByGifmake(path);
 }
 
 // The type word a description file gives each kind of sample.
@@ -47,6 +54,7 @@ std::string TypeWordFor(const std::string& name) {
     if (ext == "ANM") return "ANIM";
     if (ext == "ZMR") return "ZMR";
     if (ext == "BIN") return "BIN";
+    if (ext == "GIF") return "GIF";
     return "ANSI";
 }
 
@@ -185,7 +193,8 @@ TEST(SamplesTest, LogoEndsWithItsSauceRecord) {
 TEST(SamplesTest, EveryPictureEndsWithItsEndMarkOrARecordAfterIt) {
     for (const auto& path : SampleFiles()) {
         // ZMR and BIN pictures are cells, with no end mark.
-        if (IsDescriptionFile(path) || MadeByZmrmake(path) || path.extension() == ".BIN") continue;
+        if (IsDescriptionFile(path) || MadeByABuildTool(path) || path.extension() == ".BIN")
+            continue;
         const std::string bytes = ReadAll(path);
         const size_t mark = bytes.find(kEndMark);
         ASSERT_NE(mark, std::string::npos) << path;
@@ -282,7 +291,7 @@ TEST(SamplesTest, GeneratorRemakesTheSameBytes) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     long made_here = 0;
     for (const auto& path : SampleFiles()) {
-        if (MadeByZmrmake(path)) continue;
+        if (MadeByABuildTool(path)) continue;
         EXPECT_EQ(ReadAll(out / fs::relative(path, kSamples)), ReadAll(path)) << path;
         ++made_here;
     }
@@ -290,6 +299,22 @@ TEST(SamplesTest, GeneratorRemakesTheSameBytes) {
     for (const auto& entry : fs::recursive_directory_iterator(out))
         files_out += entry.is_regular_file();
     EXPECT_EQ(files_out, made_here);
+    fs::remove_all(out);
+}
+
+TEST(SamplesTest, GifmakeRemakesTheSameGifPictures) {
+    const fs::path out = fs::temp_directory_path() / "kolbrin-gifmake-test";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    const std::string command = "\"" KOLBRIN_BUILD_DIR "/gifmake\" \"" + out.string() + "\"";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    long made = 0;
+    for (const auto& path : SampleFiles()) {
+        if (!MadeByGifmake(path)) continue;
+        EXPECT_EQ(ReadAll(out / path.filename()), ReadAll(path)) << path;
+        ++made;
+    }
+    EXPECT_EQ(made, 4);
     fs::remove_all(out);
 }
 

@@ -56,4 +56,17 @@ for how in "combo Alt+I" "click left 70 10"; do
         fail "$how: the browser's text differs afterwards"
 done
 
+# F1, the Help label and Alt-H open the scrolling pages; Esc comes back to the same browser.
+for how in "tap F1" "click left 70 1" "combo Alt+H"; do
+    browse "wait 50\n$(shot before)\n$how\nwait 30\n$(shot page)\ntap Esc\nwait 60\n$(shot after)\ntap Esc\nwait 10\n"
+    [ "$status" -eq 0 ] || fail "$how: status $status"
+    stats page
+    [ "$width" = 320 ] && [ "$height" = 400 ] || fail "$how: no page (${width}x$height)"
+    [ "$miny" -lt 3 ] && [ "$maxy" -gt 380 ] || fail "$how: the page is not filled ($miny..$maxy)"
+    [ "$minx" = 0 ] || fail "$how: nothing at the left edge (from $minx)"
+    [ "$(head -25 "$work/before.txt")" = "$(head -25 "$work/after.txt")" ] ||
+        fail "$how: the browser's text differs afterwards"
+done
+cmp -s "$work/before.png" "$work/after.png" || fail "alt-h: the browser looks different afterwards"
+
 scenario_end extras

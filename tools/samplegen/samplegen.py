@@ -38,7 +38,8 @@ def pictures():
     yield "GALLERY/LANTERN.ANS", encode.ansi_file(art_lantern.draw())
     yield "ORBIT.ANM", art_orbit.draw()
     yield "DUNES.BIN", encode.bin_file(art_dunes.draw())
-    # NIGHT.ZMR is made by tools/zmrmake (a C++ tool of the build); only described here.
+    # NIGHT.ZMR is made by tools/zmrmake and the GIF pictures by tools/gifmake (C++ tools of
+    # the build); they are only described here.
     # Each directory's description file is named after it, as the browser writes them.
     yield "SAMPLES.DSC", encode.description_file([
         ("KOLBRIN.ANS", "ANSI", "Title logo with a SAUCE record", TEAM),
@@ -47,6 +48,10 @@ def pictures():
         ("ORBIT.ANM", "ANIM", "A comet circling the Kolbrin title", TEAM),
         ("NIGHT.ZMR", "ZMR", "Night sea in its own font and colours", TEAM),
         ("DUNES.BIN", "BIN", "Dunes under a sky 160 columns wide", TEAM),
+        ("MOON.GIF", "GIF", "Moon over the hills (288 x 180)", TEAM),
+        ("HARBOUR.GIF", "GIF", "Evening harbour (640 x 350)", TEAM),
+        ("RINGS.GIF", "GIF", "Colour rings interlaced (640 x 480)", TEAM),
+        ("VISTA.GIF", "GIF", "Mountains too big to show (1280x960)", TEAM),
         ("SAMPLES.DSC", "ANSI", "Descriptions of these files", TEAM),
     ], **DATE)
     yield "GALLERY/GALLERY.DSC", encode.description_file([

@@ -1,0 +1,169 @@
+// Bars, filled polygons and the flood fill.
+#include <algorithm>
+#include <cstring>
+
+#include "kits/bgi/ega.h"
+#include "kits/bgi/state.h"
+
+namespace bgi {
+
+namespace {
+
+constexpr int kMapBytes = ega::kRowBytes * ega::kHeight;
+
+// The flood fill's maps: pixels of the border colour (rows read when first needed) and
+// pixels already filled.
+uint8_t BorderMap[kMapBytes];
+uint8_t FilledMap[kMapBytes];
+bool BorderRowRead[ega::kHeight];
+uint8_t BorderColour = 0;
+
+bool Bit(const uint8_t* map, int x, int y) {
+    return (map[y * ega::kRowBytes + (x >> 3)] & (0x80 >> (x & 7))) != 0;
+}
+
+bool Blocked(int x, int y) {
+    if (!BorderRowRead[y]) {
+        for (int column = 0; column < ega::kRowBytes; ++column) {
+            BorderMap[y * ega::kRowBytes + column] = ega::MatchByte(y, column, BorderColour);
+        }
+        BorderRowRead[y] = true;
+    }
+    return Bit(BorderMap, x, y) || Bit(FilledMap, x, y);
+}
+
+// The seed stack in the work buffer: x, y pairs of 16 bits.
+struct Seeds {
+    int16_t* at;
+    int capacity;
+    int count = 0;
+    bool spilled = false;
+    void Push(int x, int y) {
+        if (count == capacity) {
+            spilled = true;  // found again by the rescan
+            return;
+        }
+        at[2 * count] = int16_t(x);
+        at[2 * count + 1] = int16_t(y);
+        ++count;
+    }
+};
+
+// Pushes the start of every open run of row y between x0 and x1.
+void SeedRow(Seeds& seeds, int y, int x0, int x1) {
+    if (y < ClipTop() || y > ClipBottom()) return;
+    bool open = false;
+    for (int x = x0; x <= x1; ++x) {
+        const bool blocked = Blocked(x, y);
+        if (!blocked && !open) seeds.Push(x, y);
+        open = !blocked;
+    }
+}
+
+void FillFrom(Seeds& seeds) {
+    while (seeds.count > 0) {
+        --seeds.count;
+        const int x = seeds.at[2 * seeds.count], y = seeds.at[2 * seeds.count + 1];
+        if (Blocked(x, y)) continue;
+        int l = x, r = x;
+        while (l > ClipLeft() && !Blocked(l - 1, y)) --l;
+        while (r < ClipRight() && !Blocked(r + 1, y)) ++r;
+        FillSpan(y, l, r);
+        for (int i = l; i <= r; ++i) FilledMap[y * ega::kRowBytes + (i >> 3)] |= 0x80 >> (i & 7);
+        SeedRow(seeds, y - 1, l, r);
+        SeedRow(seeds, y + 1, l, r);
+    }
+}
+
+}  // namespace
+
+void bar(int left, int top, int right, int bottom) {
+    if (!State.active) return;
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    for (int y = top; y <= bottom; ++y) {
+        FillSpan(y + State.top, left + State.left, right + State.left);
+    }
+}
+
+bool FillPolygon(int points, const int* xy) {
+    if (State.work == nullptr) return false;
+    if (points < 3 || xy == nullptr) return true;
+    int16_t* crossings = reinterpret_cast<int16_t*>(State.work);
+    const int capacity = int(State.work_size / sizeof(int16_t));
+    int low = xy[1], high = xy[1];
+    for (int i = 1; i < points; ++i) {
+        low = std::min(low, xy[2 * i + 1]);
+        high = std::max(high, xy[2 * i + 1]);
+    }
+    low = std::max(low, ClipTop());
+    high = std::min(high, ClipBottom());
+    for (int y = low; y <= high; ++y) {
+        int n = 0;
+        for (int i = 0; i < points; ++i) {
+            const int j = (i + 1) % points;
+            const int xa = xy[2 * i], ya = xy[2 * i + 1], xb = xy[2 * j], yb = xy[2 * j + 1];
+            if (ya == yb) continue;
+            // Each edge covers its upper end and not its lower one, so vertices count once.
+            if ((y < ya && y < yb) || (y >= ya && y >= yb)) continue;
+            if (n == capacity) break;
+            const long x = xa + long(y - ya) * (xb - xa) / (yb - ya);
+            crossings[n++] = int16_t(std::clamp<long>(x, -32768, 32767));
+        }
+        std::sort(crossings, crossings + n);
+        for (int k = 0; k + 1 < n; k += 2) FillSpan(y, crossings[k], crossings[k + 1]);
+    }
+    return true;
+}
+
+void fillpoly(int points, const int* xy) {
+    if (!State.active || xy == nullptr || points < 1) return;
+    // Screen coordinates, a few points at a time so no copy of the whole list is needed.
+    constexpr int kMostPoints = 512;
+    static int screen[2 * kMostPoints];
+    points = std::min(points, kMostPoints);
+    for (int i = 0; i < points; ++i) {
+        screen[2 * i] = xy[2 * i] + State.left;
+        screen[2 * i + 1] = xy[2 * i + 1] + State.top;
+    }
+    if (!FillPolygon(points, screen)) State.result = grNoScanMem;
+    for (int i = 0; i < points; ++i) {
+        const int j = (i + 1) % points;
+        StyledLine(screen[2 * i], screen[2 * i + 1], screen[2 * j], screen[2 * j + 1]);
+    }
+}
+
+void floodfill(int x, int y, int border) {
+    if (!State.active) return;
+    if (State.work == nullptr || State.work_size < 4) {
+        State.result = grNoFloodMem;
+        return;
+    }
+    x += State.left;
+    y += State.top;
+    if (x < ClipLeft() || x > ClipRight() || y < ClipTop() || y > ClipBottom()) return;
+    BorderColour = uint8_t(border & 15);
+    std::memset(FilledMap, 0, sizeof FilledMap);
+    std::memset(BorderRowRead, 0, sizeof BorderRowRead);
+    Seeds seeds{reinterpret_cast<int16_t*>(State.work), int(State.work_size / 4)};
+    seeds.Push(x, y);
+    FillFrom(seeds);
+    // Seeds that found no room: every filled pixel with an open pixel above or below it
+    // starts again, until a pass finds the stack big enough.
+    while (seeds.spilled) {
+        seeds.spilled = false;
+        for (int row = ClipTop(); row <= ClipBottom(); ++row) {
+            for (int column = ClipLeft(); column <= ClipRight(); ++column) {
+                if (!Bit(FilledMap, column, row)) continue;
+                for (int ny : {row - 1, row + 1}) {
+                    if (ny >= ClipTop() && ny <= ClipBottom() && !Blocked(column, ny)) {
+                        seeds.Push(column, ny);
+                    }
+                }
+            }
+            FillFrom(seeds);
+        }
+    }
+}
+
+}  // namespace bgi

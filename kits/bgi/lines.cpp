@@ -1,0 +1,101 @@
+// Pixels, lines, rectangles and open polygons.
+#include <cstdlib>
+
+#include "kits/bgi/ega.h"
+#include "kits/bgi/state.h"
+
+namespace bgi {
+
+namespace {
+
+constexpr uint8_t kCopy = 0x00, kXor = 0x18;
+
+// One pixel of a line: three across the line for thick lines.
+void LinePixel(int x, int y, bool x_major) {
+    if (State.thickness == THICK_WIDTH) {
+        if (x_major) {
+            PlotClipped(x, y - 1, State.colour);
+            PlotClipped(x, y + 1, State.colour);
+        } else {
+            PlotClipped(x - 1, y, State.colour);
+            PlotClipped(x + 1, y, State.colour);
+        }
+    }
+    PlotClipped(x, y, State.colour);
+}
+
+}  // namespace
+
+void StyledLine(int x0, int y0, int x1, int y1) {
+    ega::SetFunction(State.write_mode == XOR_PUT ? kXor : kCopy);
+    const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    const bool x_major = dx >= dy;
+    // Lines far outside the screen are walked only where they can be seen: the walk is at
+    // most the larger distance, which 16-bit coordinates keep within 131,071 steps.
+    int error = dx - dy;
+    unsigned step = 0;
+    for (int x = x0, y = y0;; ++step) {
+        if (State.line_pattern & (0x8000u >> (step & 15))) LinePixel(x, y, x_major);
+        if (x == x1 && y == y1) break;
+        const int twice = 2 * error;
+        if (twice > -dy) {
+            error -= dy;
+            x += sx;
+        }
+        if (twice < dx) {
+            error += dx;
+            y += sy;
+        }
+    }
+    ega::SetFunction(kCopy);
+}
+
+void putpixel(int x, int y, int colour) {
+    if (!State.active) return;
+    PlotClipped(x + State.left, y + State.top, uint8_t(colour & 15));
+}
+
+unsigned getpixel(int x, int y) {
+    if (!State.active) return 0;
+    x += State.left;
+    y += State.top;
+    if (x < 0 || y < 0 || x >= ega::kWidth || y >= ega::kHeight) return 0;
+    return ega::Read(x, y);
+}
+
+void line(int x0, int y0, int x1, int y1) {
+    if (!State.active) return;
+    StyledLine(x0 + State.left, y0 + State.top, x1 + State.left, y1 + State.top);
+}
+
+void lineto(int x, int y) {
+    line(State.x, State.y, x, y);
+    State.x = x;
+    State.y = y;
+}
+
+void linerel(int dx, int dy) {
+    lineto(State.x + dx, State.y + dy);
+}
+
+void rectangle(int left, int top, int right, int bottom) {
+    if (!State.active) return;
+    // Each pixel once, so an exclusive-or rectangle is drawn and undone exactly.
+    line(left, top, right, top);
+    if (bottom != top) line(left, bottom, right, bottom);
+    if (std::abs(bottom - top) > 1) {
+        const int step = top < bottom ? 1 : -1;
+        line(left, top + step, left, bottom - step);
+        if (right != left) line(right, top + step, right, bottom - step);
+    }
+}
+
+void drawpoly(int points, const int* xy) {
+    if (!State.active || xy == nullptr) return;
+    for (int i = 1; i < points; ++i) {
+        line(xy[2 * i - 2], xy[2 * i - 1], xy[2 * i], xy[2 * i + 1]);
+    }
+}
+
+}  // namespace bgi

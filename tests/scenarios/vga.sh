@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Kolbrin's VGA modes and bitmaps, headless through the real program: keypad + from the
+# browser into the VGA view and Esc back to the browser, three tagged ANSIs refused in both
+# modes, and Alt-B writing bitmaps beside their sources (and saying so when it cannot).
+source "$(dirname "$0")/common.bash"
+scenario_start kolbrin "$1" "$2"
+
+mkdir -p "$work/bin" "$work/art" "$work/wide" "$work/taken"
+cp "$build/kolbrin" "$work/bin/kolbrin"
+# 30 lines of coloured blocks and shades, CR LF after each.
+picture() {
+    for i in $(seq 0 29); do
+        printf '\033[1;3%dm\333\333\333\333\033[0;44;37m\260\261\262 %s line %02d\r\n' $((i % 8)) "$2" "$i"
+    done > "$1"
+}
+for n in apple arrow beta; do picture "$work/art/$n.ans" "$n"; done
+for n in one two three; do picture "$work/wide/$n.ans" "$n"; done
+
+run() {
+    local dir=$1 script=$2
+    shift 2
+    printf '%b' "$script" > "$work/run.script"
+    (cd "$dir" && "$work/bin/kolbrin" --display=headless --frames=20000 \
+        --script="$work/run.script" "$@" > "$work/out.txt" 2> "$work/err.txt")
+    status=$?
+}
+shot() { printf 'snapshot %s/%s.png\n' "$work" "$1"; }
+
+# Keypad + twice from 25LN: VGAW, then VGA; Enter shows the picture in 320 x 200, Esc brings
+# the browser back in text mode with the highlight where it was.
+run "$work/art" "wait 10\ntap KpPlus\ntap KpPlus\ntap KpPlus\nwait 3\n$(shot b0)\ntap Enter\nwait 30\n$(shot g1)\ntap Esc\nwait 20\n$(shot b1)\ntap Esc\nwait 10\n"
+[ "$status" -eq 0 ] || fail "view: status $status"
+grep -q "\[VGA *\]" "$work/b0.txt" || fail "keypad +: the tag is not [VGA]: $(head -1 "$work/b0.txt")"
+eval "$(png_stats "$work/g1.png")"
+[ "$width" = 320 ] && [ "$height" = 200 ] || fail "view: frame ${width}x$height, not 320x200"
+# 80 columns centred: cells 119 .. 198; 31 lines of two scan lines.
+[ "$minx" = 119 ] && [ "$maxx" -le 200 ] || fail "view: picture at x $minx-$maxx"
+[ "$miny" = 0 ] && [ "$maxy" -le 61 ] || fail "view: picture at y $miny-$maxy"
+eval "$(png_stats "$work/b1.png")"
+[ "$height" = 400 ] && [ "$width" -ge 640 ] || fail "esc: frame ${width}x$height, not text mode"
+grep -q "Description" "$work/b1.txt" || fail "esc: the browser is not redrawn"
+grep -q "apple.ans" "$work/b1.txt" || fail "esc: the list is not redrawn"
+
+# Keypad + inside the view: from VGA to S480, shown (for now) in the text viewer.
+run "$work/art" "wait 10\ntap KpPlus\ntap KpPlus\ntap KpPlus\ntap Enter\nwait 30\ntap KpPlus\nwait 30\n$(shot s1)\ntap Esc\nwait 20\n$(shot s2)\ntap Esc\nwait 10\n"
+grep -q "apple line" "$work/s1.txt" || fail "S480: not the text viewer"
+grep -q "\[S480\]" "$work/s2.txt" || fail "S480: the browser's tag is not [S480]"
+
+# Three tagged files are too wide for the VGA modes, in both: a message and a key.
+for mode in VGAW VGA; do
+    run "$work/wide" "wait 10\ntap Space\ntap Down\ntap Space\ntap Down\ntap Space\nwait 3\ntap Enter\nwait 20\n$(shot w1)\ntap Space\nwait 20\n$(shot w2)\ntap Esc\nwait 10\n" -M:$mode
+    grep -q "We're sorry, but currently Kolbrin is limited to 2-wide tagging of ANSIs in" "$work/w1.txt" &&
+        grep -q "VGA modes. :(" "$work/w1.txt" && grep -q "Please press a key..." "$work/w1.txt" ||
+        fail "$mode: no 2-wide message: $(cat "$work/w1.txt")"
+    grep -q "Description" "$work/w2.txt" || fail "$mode: no browser after the key"
+done
+
+# Two tagged files fit: side by side in VGA.
+run "$work/wide" "wait 10\ntap Space\ntap Down\ntap Space\nwait 3\ntap Enter\nwait 30\n$(shot t1)\ntap Esc\nwait 10\ntap Esc\nwait 10\n" -M:VGA
+eval "$(png_stats "$work/t1.png")"
+[ "$width" = 320 ] && [ "$minx" = 79 ] || fail "two tags: ${width} wide from $minx, not 320 from 79"
+
+# Alt-B writes APPLE.BMP beside apple.ans: 80 x 58 (29 lines), rows of 80 bytes.
+run "$work/art" "wait 10\ncombo Alt+B\nwait 20\n$(shot a1)\ntap Esc\nwait 10\n"
+[ "$status" -eq 0 ] || fail "alt-b: status $status"
+[ -f "$work/art/APPLE.BMP" ] || fail "alt-b: no APPLE.BMP: $(ls "$work/art")"
+size=$(stat -c %s "$work/art/APPLE.BMP" 2>/dev/null)
+[ "$size" = $((1076 + 80 * 58)) ] || fail "alt-b: APPLE.BMP is $size bytes"
+[ "$(head -c 2 "$work/art/APPLE.BMP")" = BM ] || fail "alt-b: not a bitmap"
+grep -q "Description" "$work/a1.txt" || fail "alt-b: the browser is not redrawn"
+
+# A directory in the bitmap's place: "ARGH" and the system's text on standard error.
+mkdir -p "$work/taken/PIC.BMP"
+picture "$work/taken/pic.ans" pic
+run "$work/taken" "wait 10\ncombo Alt+B\nwait 20\ntap Esc\nwait 10\n"
+grep -q "^ARGH: Permission denied" "$work/err.txt" || fail "alt-b refused: $(cat "$work/err.txt")"
+
+scenario_end vga
