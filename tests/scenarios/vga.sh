@@ -41,9 +41,10 @@ eval "$(png_stats "$work/b1.png")"
 grep -q "Description" "$work/b1.txt" || fail "esc: the browser is not redrawn"
 grep -q "apple.ans" "$work/b1.txt" || fail "esc: the list is not redrawn"
 
-# Keypad + inside the view: from VGA to S480, shown (for now) in the text viewer.
+# Keypad + inside the view: from VGA to S480, shown by the SVGA renderer at 640 x 480.
 run "$work/art" "wait 10\ntap KpPlus\ntap KpPlus\ntap KpPlus\ntap Enter\nwait 30\ntap KpPlus\nwait 30\n$(shot s1)\ntap Esc\nwait 20\n$(shot s2)\ntap Esc\nwait 10\n"
-grep -q "apple line" "$work/s1.txt" || fail "S480: not the text viewer"
+eval "$(png_stats "$work/s1.png")"
+[ "$width" = 640 ] && [ "$height" = 480 ] || fail "S480: frame ${width}x$height, not 640x480"
 grep -q "\[S480\]" "$work/s2.txt" || fail "S480: the browser's tag is not [S480]"
 
 # Three tagged files are too wide for the VGA modes, in both: a message and a key.
