@@ -4,7 +4,7 @@ BUILD := build
 ASAN_BUILD := build-asan
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test sanitize bench format
+.PHONY: all deps build run test sanitize bench format fuzz soak
 
 all: build
 
@@ -37,6 +37,15 @@ sanitize: deps
 
 bench: build
 	$(BUILD)/benchmarks
+
+# Every fuzz target for FUZZ_SECONDS seconds each (default 60); needs clang (docs/fuzzing.md).
+fuzz:
+	bash scripts/fuzz
+
+# The soak: SOAK_EVENTS random key, mouse and wait events (default 1,000,000, seed SOAK_SEED)
+# played twice into the browser on a copy of the samples (docs/fuzzing.md).
+soak: build
+	bash scripts/soak $(BUILD)
 
 format:
 	@command -v clang-format >/dev/null || \

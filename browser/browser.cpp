@@ -479,9 +479,13 @@ int16_t DIR_Dispatch(uint16_t code) {
             MouseDispatch();
             break;
         case kAltC:
-            break;  // the shell arrives with its screen
+            Shell();
+            break;
         default:
-            if (code >= kAltF1 && code <= kAltF10 && (code & 0xFF) == 0) break;
+            if (code >= kAltF1 && code <= kAltF10 && (code & 0xFF) == 0) {
+                DIR_RunFunctionKey(int16_t((code >> 8) - (kAltF1 >> 8)));
+                break;
+            }
             LetterJump(code);
             if (DebugMode) ShowCode(code);
             break;

@@ -235,39 +235,47 @@ void DIR_LoadDescription(const char* path) {
 
 namespace {
 
-// Does this line of an old description file describe one of the listed files? Decided on
-// the first kLineChars characters, exactly as the reader sees the line.
-bool DescribesListedFile(const char* line, int count) {
-    if (!IsLetterOrDigit(line[0])) return false;
-    const char* comma = std::strchr(line, ',');
-    if (comma == nullptr) return false;
-    char name[kLineChars + 1];
-    const size_t length = size_t(comma - line);
-    std::memcpy(name, line, length);
-    name[length] = '\0';
-    for (int i = 0; i < count; ++i) {
-        if (NameEquals(FileList[i], name)) return true;
+// Reads the next piece of a line, at most size - 1 bytes, through its line end if that comes
+// first; returns the bytes read (NULs included), 0 at the end of the file.
+int ReadPiece(rt::FILE* file, char* piece, int size) {
+    int n = 0;
+    while (n < size - 1) {
+        const int c = rt::fgetc(file);
+        if (c == rt::kEof) break;
+        piece[n++] = char(c);
+        if (c == '\n') break;
     }
-    return false;
+    piece[n] = '\0';
+    return n;
+}
+
+// Does a line beginning with this piece describe a file that is not listed? Decided on what
+// the reader sees of the line: its first kLineChars bytes, up to a NUL or a line end.
+bool DescribesUnlistedFile(const char* piece, int count) {
+    char seen[kLineChars + 1];
+    SlotCopy(seen, piece);
+    seen[std::strcspn(seen, "\r\n")] = '\0';
+    if (!IsLetterOrDigit(seen[0])) return false;
+    char* comma = std::strchr(seen, ',');
+    if (comma == nullptr) return false;
+    *comma = '\0';
+    for (int i = 0; i < count; ++i) {
+        if (NameEquals(FileList[i], seen)) return false;
+    }
+    return true;
 }
 
 // Copies the description lines of the old file that name files the list does not hold, in
-// their order, so a file mask or a removed entry never costs a file its description. Lines
-// the reader skips (comments, blank lines, the old header) are not carried over.
+// their order and byte for byte, so a file mask or a removed entry never costs a file its
+// description. Lines the reader skips (comments, blank lines, the old header) are not
+// carried over.
 void CopyUnlistedLines(rt::FILE* old, rt::FILE* out, int count) {
-    char chunk[kLineChars + 1];
+    char piece[kLineChars + 1];
     bool line_start = true, keep = false;
-    while (rt::fgets(chunk, sizeof chunk, old) != nullptr) {
-        if (line_start) {
-            char first[kLineChars + 1];
-            SlotCopy(first, chunk);
-            if (char* end = std::strpbrk(first, "\r\n"); end != nullptr) *end = '\0';
-            keep = IsLetterOrDigit(first[0]) && std::strchr(first, ',') != nullptr &&
-                   !DescribesListedFile(first, count);
-        }
-        const size_t length = std::strlen(chunk);
-        line_start = length > 0 && chunk[length - 1] == '\n';
-        if (keep) rt::fputs(chunk, out);
+    for (int n; (n = ReadPiece(old, piece, int(sizeof piece))) > 0;) {
+        if (line_start) keep = DescribesUnlistedFile(piece, count);
+        line_start = piece[n - 1] == '\n';
+        if (keep) rt::fwrite(piece, 1, size_t(n), out);
     }
     if (keep && !line_start) rt::fputs("\n", out);
 }

@@ -5,6 +5,7 @@
 
 #include "browser/config.h"
 #include "graphics/vga_cells.h"
+#include "machine/vga.h"
 #include "runtime/bios.h"
 #include "runtime/dos.h"
 #include "runtime/far.h"
@@ -17,16 +18,13 @@
 
 namespace {
 
+using pc::CrtcReg;
+using pc::SeqReg;
+using pc::VgaPort;
+
 constexpr uint16_t kGraphicsSegment = 0xA000;
-constexpr uint16_t kSequencerIndex = 0x3C4, kSequencerData = 0x3C5;
-constexpr uint8_t kMapMask = 0x02, kMemoryMode = 0x04;
-constexpr uint8_t kUnchained = 0x06;  // chain-4 off, odd/even off, extended memory
-constexpr uint8_t kCrtcMaxScanLine = 0x09, kCrtcStartHigh = 0x0C, kCrtcStartLow = 0x0D;
-constexpr uint8_t kCrtcUnderline = 0x14, kCrtcModeControl = 0x17;
-constexpr uint8_t kByteAddressing = 0xE3;
-constexpr uint16_t kInputStatus = 0x3DA;
-constexpr uint8_t kVerticalRetrace = 0x08;
-constexpr uint16_t kDacWriteIndex = 0x3C8, kDacData = 0x3C9;
+constexpr uint8_t kUnchained = 0x06;       // chain-4 off, odd/even off, extended memory
+constexpr uint8_t kByteAddressing = 0xE3;  // mode control as mode 13h has it, byte mode on
 constexpr uint8_t kAllPlanes = 0x0F;
 
 constexpr int32_t kTextLineBytes = 160;  // the display start moves in these steps
@@ -68,8 +66,8 @@ bool CursorHeld(uint8_t pad_key) {
 }
 
 void Sequencer(uint8_t index, uint8_t value) {
-    rt::outportb(kSequencerIndex, index);
-    rt::outportb(kSequencerData, value);
+    rt::outportb(VgaPort::kSeqIndex, index);
+    rt::outportb(VgaPort::kSeqData, value);
 }
 
 rt::far_void Graphics(int32_t offset) {
@@ -94,34 +92,35 @@ void VGA_SetUnchainedMode(int16_t lines) {
     rt::int86(0x10, &r, &r);
     r.x.ax = 0x0013;
     rt::int86(0x10, &r, &r);
-    Sequencer(kMemoryMode, kUnchained);
-    TXT_WriteCrtc(kCrtcModeControl, kByteAddressing);
-    TXT_WriteCrtc(kCrtcUnderline, 0x00);
+    Sequencer(SeqReg::kMemoryMode, kUnchained);
+    TXT_WriteCrtc(CrtcReg::kModeControl, kByteAddressing);
+    TXT_WriteCrtc(CrtcReg::kUnderlineLocation, 0x00);
     if (lines == 400) {
-        TXT_WriteCrtc(kCrtcMaxScanLine, uint8_t(TXT_ReadCrtc(kCrtcMaxScanLine) & 0xE0));
+        const uint8_t max_scan = TXT_ReadCrtc(CrtcReg::kMaxScanLine);
+        TXT_WriteCrtc(CrtcReg::kMaxScanLine, uint8_t(max_scan & ~CrtcReg::kMaxScanMask));
     }
-    Sequencer(kMapMask, kAllPlanes);
+    Sequencer(SeqReg::kMapMask, kAllPlanes);
     rt::far_memset(Graphics(0), 0, 0x10000);
 }
 
 void VGA_LoadDac(const uint8_t* rgb) {
-    rt::outportb(kDacWriteIndex, 0);
-    for (int i = 0; i < kPaletteEntries * 3; ++i) rt::outportb(kDacData, rgb[i]);
+    rt::outportb(VgaPort::kDacWriteIndex, 0);
+    for (int i = 0; i < kPaletteEntries * 3; ++i) rt::outportb(VgaPort::kDacData, rgb[i]);
 }
 
 void VGA_ShowLine(int32_t v) {
     const uint16_t start = uint16_t(v * kTextLineBytes);
-    TXT_WriteCrtc(kCrtcStartHigh, uint8_t(start >> 8));
-    TXT_WriteCrtc(kCrtcStartLow, uint8_t(start));
-    while (!(rt::inportb(kInputStatus) & kVerticalRetrace)) {
+    TXT_WriteCrtc(CrtcReg::kStartAddressHigh, uint8_t(start >> 8));
+    TXT_WriteCrtc(CrtcReg::kStartAddressLow, uint8_t(start));
+    while (!(rt::inportb(VgaPort::kInputStatus1) & VgaPort::kStatusVerticalRetrace)) {
     }
-    while (rt::inportb(kInputStatus) & kVerticalRetrace) {
+    while (rt::inportb(VgaPort::kInputStatus1) & VgaPort::kStatusVerticalRetrace) {
     }
 }
 
 void VGA_ClearLine(int32_t u) {
     const bool wide = VideoMode == kVgaWideMode;
-    Sequencer(kMapMask, kAllPlanes);
+    Sequencer(SeqReg::kMapMask, kAllPlanes);
     const int32_t bytes = wide ? 2 * kTextLineBytes : kTextLineBytes;
     rt::far_memset(Graphics(u * (bytes / 2)), 0, size_t(bytes));
 }
@@ -180,7 +179,7 @@ void VGA_DrawLine(int32_t u) {
             const int32_t k1 = (last_px - plane) >> 2;
             if (k1 < k0) continue;
             for (int32_t k = k0; k <= k1; ++k) plane_bytes[k - k0] = row[4 * k + plane];
-            Sequencer(kMapMask, uint8_t(1 << plane));
+            Sequencer(SeqReg::kMapMask, uint8_t(1 << plane));
             rt::far_from_native(Graphics(base + k0), plane_bytes, size_t(k1 - k0 + 1));
         }
     }

@@ -1,17 +1,15 @@
 // Running a host program for the DOS program: load and execute (4Bh) and its return code.
-#include <spawn.h>
+// The child runs on a terminal of its own, shown on the text screen (machine/child_terminal).
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <string>
 #include <vector>
 
+#include "machine/child_terminal.h"
 #include "machine/dos.h"
 #include "machine/machine.h"
-
-extern char** environ;
 
 namespace pc {
 
@@ -63,34 +61,16 @@ uint16_t Dos::Execute(const std::string& program, const std::string& tail, uint1
         }
     }
     flush();
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-
-    // It runs in the host directory of the current DOS directory.
+    // It runs in the host directory of the current DOS directory, on a terminal shown on
+    // the text screen.
     char drive = drives_->current_drive();
     ResolvedPath here =
         drives_->Resolve(std::string(1, drive) + ":\\" + drives_->CurrentDir(drive));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!here.error && here.exists) {
-        posix_spawn_file_actions_addchdir_np(&actions, here.host_path.c_str());
-    }
-    pid_t pid = 0;
-    int error =
-        posix_spawn(&pid, target.host_path.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    ChildTerminal terminal(machine_);
+    int error = terminal.Start(target.host_path, words,
+                               !here.error && here.exists ? here.host_path : std::string());
     if (error != 0) return DosErrorOfSpawn(error);
-
-    int wait_status = 0;
-    if (machine_.RealTime()) {
-        // The window stays responsive while the child runs.
-        while (::waitpid(pid, &wait_status, WNOHANG) == 0) machine_.IdleFrame();
-    } else {
-        // Headless: the virtual clock does not move while another program runs.
-        while (::waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
-        }
-    }
+    int wait_status = terminal.Wait();
     if (WIFEXITED(wait_status)) {
         *status = uint16_t(WEXITSTATUS(wait_status) & 0xFF);
     } else {

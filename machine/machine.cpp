@@ -128,6 +128,16 @@ void Machine::Write8(uint32_t linear, uint8_t value) {
     mem[linear] = value;
 }
 
+void Machine::WriteSpan(uint32_t linear, const uint8_t* bytes, uint8_t fill, size_t count) {
+    poll_streak_ = 0;
+    if (linear - kVideoWindowStart < kVideoWindowSize &&
+        count <= kVideoWindowStart + kVideoWindowSize - linear &&
+        vga_->MemWriteSpan(linear - kVideoWindowStart, bytes, fill, count)) {
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) Write8(linear + uint32_t(i), bytes ? bytes[i] : fill);
+}
+
 uint8_t Machine::In(uint16_t port) {
     Charge(kPortAccessNs);
     CatchUp();

@@ -49,6 +49,9 @@ class Machine {
     // The bus: plain memory, except the video window, which belongs to the VGA card.
     uint8_t Read8(uint32_t linear);
     void Write8(uint32_t linear, uint8_t value);
+    // `count` bytes from `bytes` (or all `fill` when bytes is null), as that many Write8s;
+    // spans of display memory go to the card at once where it allows.
+    void WriteSpan(uint32_t linear, const uint8_t* bytes, uint8_t fill, size_t count);
     uint16_t Read16(uint32_t linear) { return uint16_t(Read8(linear) | (Read8(linear + 1) << 8)); }
     void Write16(uint32_t linear, uint16_t value) {
         Write8(linear, uint8_t(value));

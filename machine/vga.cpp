@@ -1,5 +1,8 @@
 #include "machine/vga.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "machine/machine.h"
 
 namespace pc {
@@ -94,6 +97,43 @@ void Vga::MemWrite(uint32_t window_offset, uint8_t value) {
     if (WriteThroughPipeline(offset, enable, value)) NotePictureChange();
 }
 
+// Write mode 0 with nothing in the way: no rotation or logical function, no set/reset for
+// these planes, every bit. Bytes then go straight into the planes, as most drawing does.
+bool Vga::StraightWrites(uint8_t enable) const {
+    return (gc[GcReg::kMode] & GcReg::kModeWriteMask) == 0 && gc[GcReg::kDataRotate] == 0 &&
+           (gc[GcReg::kEnableSetReset] & enable) == 0 && gc[GcReg::kBitMask] == 0xFF;
+}
+
+bool Vga::MemWriteSpan(uint32_t window_offset, const uint8_t* bytes, uint8_t fill, size_t count) {
+    if (svga.mode != nullptr || count == 0) return false;
+    const uint8_t memory_mode = seq[SeqReg::kMemoryMode];
+    if ((memory_mode & SeqReg::kMemoryChain4) || !(memory_mode & SeqReg::kMemoryOddEvenOff)) {
+        return false;
+    }
+    uint32_t first, last;
+    if (!MapWindow(window_offset, &first) ||
+        !MapWindow(window_offset + uint32_t(count) - 1, &last)) {
+        return false;
+    }
+    const uint32_t offset = first & 0xFFFF;
+    if (last - first != count - 1 || offset + count > 0x10000) return false;
+    const uint8_t enable = seq[SeqReg::kMapMask] & 0x0F;
+    if (!StraightWrites(enable)) return false;
+    for (int p = 0; p < 4; ++p) {
+        if (!(enable & (1 << p))) continue;
+        uint8_t* to = planes[size_t(p)].data() + offset;
+        if (bytes != nullptr) {
+            if (std::memcmp(to, bytes, count) != 0) NotePictureChange();
+            std::memcpy(to, bytes, count);
+        } else {
+            if (std::any_of(to, to + count, [fill](uint8_t b) { return b != fill; }))
+                NotePictureChange();
+            std::memset(to, fill, count);
+        }
+    }
+    return true;
+}
+
 bool Vga::WriteThroughPipeline(uint32_t offset, uint8_t enable, uint8_t value) {
     bool changed = false;
     auto store = [&](int p, uint8_t byte) {
@@ -101,6 +141,12 @@ bool Vga::WriteThroughPipeline(uint32_t offset, uint8_t enable, uint8_t value) {
         changed |= at != byte;
         at = byte;
     };
+    if (StraightWrites(enable)) {
+        for (int p = 0; p < 4; ++p) {
+            if (enable & (1 << p)) store(p, value);
+        }
+        return changed;
+    }
     const uint8_t mode = gc[GcReg::kMode] & GcReg::kModeWriteMask;
     const uint8_t function = (gc[GcReg::kDataRotate] >> 3) & 3;
     uint8_t mask = gc[GcReg::kBitMask];

@@ -152,6 +152,10 @@ class Vga {
     // memory map decides what is claimed, and how bytes reach the planes.
     uint8_t MemRead(uint32_t window_offset);
     void MemWrite(uint32_t window_offset, uint8_t value);
+    // The same for `count` bytes from `window_offset` on (all `fill` when bytes is null), at
+    // once where the card passes bytes straight to the planes (planar memory, write mode 0
+    // with nothing in the way, no 64 KB wrap); false, with nothing written, elsewhere.
+    bool MemWriteSpan(uint32_t window_offset, const uint8_t* bytes, uint8_t fill, size_t count);
 
     bool ClaimsPort(uint16_t port) const;
     uint8_t PortRead(uint16_t port);
@@ -218,6 +222,7 @@ class Vga {
     bool MapWindow(uint32_t window_offset, uint32_t* address) const;
     // True when a plane byte changed.
     bool WriteThroughPipeline(uint32_t plane_offset, uint8_t plane_enable, uint8_t value);
+    bool StraightWrites(uint8_t plane_enable) const;
     void Store(uint8_t& field, uint8_t value) {
         if (field != value) NotePictureChange();
         field = value;

@@ -132,15 +132,6 @@ TEST_F(ExternalTest, ABatchFileIsHandedOverUnchangedAndDoesNotStart) {
     EXPECT_FALSE(fs::exists(dir.root() / "art" / "RAN"));
 }
 
-TEST_F(ExternalTest, ThePauseFlagWaitsForAKeyAfterTheRun) {
-    External("*.ANS", "VIEW $F", 1);
-    machine->bios().PushKey(0x1C0D);
-    DIR_RunExternal("title.ans");
-    EXPECT_EQ(Console(),
-              "Executing external command: E:\\DOS\\view.exe title.ans\nMassage a key...\n");
-    EXPECT_FALSE(machine->bios().KeyAvailable());
-}
-
 TEST_F(ExternalTest, ACommandThatWouldNotFitIsNotRunRatherThanCut) {
     External("*.ANS", "VIEW $F");
     const std::string name(140, 'n');

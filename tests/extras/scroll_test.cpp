@@ -15,6 +15,7 @@
 
 #include "data/scroll_font.h"
 #include "data/scroll_text.h"
+#include "graphics/vga.h"
 #include "machine/host_link.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
@@ -384,15 +385,35 @@ TEST(ScrollFontData, GlyphsAreShadedWithinTheirWidths) {
     }
 }
 
-TEST(ScrollDraw, TablesDrawToTheirHeights) {
+TEST(ScrollDraw, TablesDrawToTheirHeightsAndTextIsCutAtTheEdges) {
     pc::Machine machine;
     pc::SetCurrent(&machine);
+    VGA_SetUnchainedMode();
     EXPECT_EQ(SCROLL_DrawTable(1), 740);
     EXPECT_EQ(SCROLL_DrawTable(0), 720);
-    // Text off either edge is cut there and never wraps onto the next row.
+    // Off either edge, or below the end of video memory, text is cut and never wraps onto
+    // the neighbouring row or the top of the planes.
+    for (auto& plane : machine.vga().planes) plane.fill(0);
     SCROLL_DrawString(-5, 100, "W");
-    SCROLL_DrawString(315, 100, "W");
+    SCROLL_DrawString(315, 200, "W");
     SCROLL_DrawString(0, 810, "W");
+    auto pixel = [&](int x, int y) {
+        return machine.vga().planes[size_t(x & 3)][size_t(y * 80 + x / 4)];
+    };
+    int lit_left = 0, lit_right = 0;
+    for (int y = 0; y < 819; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            if (pixel(x, y) == 0) continue;
+            const bool left = y >= 100 && y < 116 && x < 11;
+            const bool right = y >= 200 && y < 216 && x >= 315;
+            const bool bottom = y >= 810 && x < 16;
+            ASSERT_TRUE(left || right || bottom) << x << "," << y;
+            lit_left += left;
+            lit_right += right;
+        }
+    }
+    EXPECT_GT(lit_left, 0);
+    EXPECT_GT(lit_right, 0);
 }
 
 }  // namespace

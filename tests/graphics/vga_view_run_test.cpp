@@ -17,8 +17,8 @@
 #include "graphics/vga.h"
 #include "graphics/vga_cells.h"
 #include "host/program.h"
-#include "machine/frame.h"
 #include "machine/dos.h"
+#include "machine/frame.h"
 #include "machine/machine.h"
 #include "machine/vga.h"
 #include "runtime/stdlib.h"
@@ -188,8 +188,7 @@ class ResultKeyTest : public VgaRun, public testing::WithParamInterface<KeyCase>
 
 TEST_P(ResultKeyTest, KeyEndsTheViewingWithItsResult) {
     g_showing.video_mode = GetParam().mode;
-    EXPECT_EQ(Run(std::string("wait 10\ntap ") + GetParam().key + "\nwait 10\n"),
-              GetParam().result)
+    EXPECT_EQ(Run(std::string("wait 10\ntap ") + GetParam().key + "\nwait 10\n"), GetParam().result)
         << err_;
     EXPECT_EQ(g_result, GetParam().result);
     EXPECT_EQ(g_mode_after, GetParam().mode_after);
@@ -234,17 +233,19 @@ TEST_P(JumpTest, JumpKeysStopAndMoveTheTopLine) {
 }
 
 // 300 lines: the last top line is 300 - 98 in VGA, 300 - 49 in VGAW.
-INSTANTIATE_TEST_SUITE_P(
-    Keys, JumpTest,
-    testing::Values(JumpCase{"EndVga", 3, "End", 202}, JumpCase{"EndVgaw", 2, "KpEnd", 251},
-                    JumpCase{"PgDnVga", 3, "Home PgDn", 98},
-                    JumpCase{"PgDnTwiceVgaw", 2, "Home KpPgDn PgDn", 98},
-                    JumpCase{"PgDnPastTheEnd", 3, "PgDn PgDn PgDn", 202},
-                    JumpCase{"PgUpAfterEnd", 3, "End KpPgUp", 104},
-                    JumpCase{"PgUpAtTheTop", 2, "PgUp", 0},
-                    JumpCase{"HomeAfterEnd", 2, "End Home", 0},
-                    JumpCase{"KpHomeAfterPgDn", 3, "PgDn KpHome", 0}),
-    [](const testing::TestParamInfo<JumpCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, JumpTest,
+                         testing::Values(JumpCase{"EndVga", 3, "End", 202},
+                                         JumpCase{"EndVgaw", 2, "KpEnd", 251},
+                                         JumpCase{"PgDnVga", 3, "Home PgDn", 98},
+                                         JumpCase{"PgDnTwiceVgaw", 2, "Home KpPgDn PgDn", 98},
+                                         JumpCase{"PgDnPastTheEnd", 3, "PgDn PgDn PgDn", 202},
+                                         JumpCase{"PgUpAfterEnd", 3, "End KpPgUp", 104},
+                                         JumpCase{"PgUpAtTheTop", 2, "PgUp", 0},
+                                         JumpCase{"HomeAfterEnd", 2, "End Home", 0},
+                                         JumpCase{"KpHomeAfterPgDn", 3, "PgDn KpHome", 0}),
+                         [](const testing::TestParamInfo<JumpCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(VgaRun, HeldDownBuildsUpToFourLinesAFrameAndTheDisplayStartMovesOverFixedPixels) {
     ASSERT_EQ(Run("wait 10\npress Down\nwait 20\nsnap 1\nwait 10\nsnap 2\nwait 1\nsnap 3\n"
@@ -420,10 +421,10 @@ TEST_F(VgaRun, HundredSixtyColumnBinIsCentredInVgaAndClippedInVgaw) {
     ASSERT_EQ(Run("wait 10\nsnap 1\ntap KpDel\nwait 5\n"), 2) << err_;
     pc::Frame f = Frame(1);
     EXPECT_EQ(f.At(78, 0), kBlack);
-    EXPECT_EQ(f.At(79, 0), 0x5555FFu);   // colour 9, column 0
-    EXPECT_EQ(f.At(80, 0), 0xFF5555u);   // 12
+    EXPECT_EQ(f.At(79, 0), 0x5555FFu);     // colour 9, column 0
+    EXPECT_EQ(f.At(80, 0), 0xFF5555u);     // 12
     EXPECT_EQ(f.At(238, 113), 0xFFFF55u);  // 14, column 159, last line's bottom half
-    EXPECT_EQ(f.At(239, 0), kBlack);     // the spare cells
+    EXPECT_EQ(f.At(239, 0), kBlack);       // the spare cells
     // A BIN's length leaves out its last three rows (57 of 60), but the store holds them and
     // the band shows them.
     EXPECT_EQ(f.At(200, 119), 0x55FF55u);

@@ -138,6 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
                        m.Interrupt(0x33, r);
                    },
                    true},
+        ChangeCase{"PlanarSpanOfWhatWasThere", [](Machine& m) { Bios(m, 0x0012); },
+                   [](Machine& m) { m.WriteSpan(0xA0000, nullptr, 0, 80); }, false},
+        ChangeCase{"PlanarSpanOfNewBytes", [](Machine& m) { Bios(m, 0x0012); },
+                   [](Machine& m) { m.WriteSpan(0xA0000, nullptr, 0xFF, 80); }, true},
         ChangeCase{"SvgaWindowSameByte",
                    [](Machine& m) {
                        Bios(m, 0x4F02, 0x0101);

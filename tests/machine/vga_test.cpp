@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "machine/machine.h"
+#include "machine/memory.h"
 #include "machine/rom_fonts.h"
 #include "tests/test_names.h"
 
@@ -699,6 +702,72 @@ TEST_F(VgaTest, DumpHasFiftyRowsWithTheEightLineFontAndNoneInGraphics) {
     EXPECT_FALSE(vga.InTextMode());
     EXPECT_EQ(vga.DumpText().rows, 0);
 }
+
+}  // namespace
+}  // namespace pc
+
+namespace pc {
+namespace {
+
+// Block writes into display memory end up exactly as the same bytes written one by one,
+// whatever the card is set to (the planar straight case goes to the planes at once).
+struct SpanCase {
+    const char* name;
+    uint8_t mode;
+    uint8_t memory_mode, map_mask, gc_mode, data_rotate, bit_mask, enable_set_reset;
+    uint32_t start;  // window offset of the first byte
+};
+
+class SpanWriteTest : public testing::TestWithParam<SpanCase> {
+  protected:
+    static void Setup(Machine& m, const SpanCase& c) {
+        Registers r;
+        r.ax = c.mode;
+        m.Interrupt(0x10, r);
+        m.OutWord(0x3C4, uint16_t(c.memory_mode << 8 | 0x04));
+        m.OutWord(0x3C4, uint16_t(c.map_mask << 8 | 0x02));
+        m.OutWord(0x3CE, uint16_t(c.gc_mode << 8 | 0x05));
+        m.OutWord(0x3CE, uint16_t(c.data_rotate << 8 | 0x03));
+        m.OutWord(0x3CE, uint16_t(c.bit_mask << 8 | 0x08));
+        m.OutWord(0x3CE, uint16_t(c.enable_set_reset << 8 | 0x01));
+        m.OutWord(0x3CE, uint16_t(0x05 << 8 | 0x00));  // set/reset value
+        for (size_t p = 0; p < 4; ++p) {
+            for (size_t i = 0; i < 0x10000; ++i) m.vga().planes[p][i] = uint8_t(i * 7 + p);
+        }
+        m.Read8(0xA0000 + 0x1234);  // latches with something in them
+    }
+};
+
+TEST_P(SpanWriteTest, BlockWritesMatchByteWrites) {
+    const SpanCase& c = GetParam();
+    auto a = std::make_unique<Machine>(), b = std::make_unique<Machine>();
+    Setup(*a, c);
+    Setup(*b, c);
+    std::vector<uint8_t> bytes(700);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 13 + 1);
+    a->WriteSpan(kVideoWindowStart + c.start, bytes.data(), 0, bytes.size());
+    a->WriteSpan(kVideoWindowStart + c.start + 2000, nullptr, 0x5A, 300);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        b->Write8(kVideoWindowStart + c.start + uint32_t(i), bytes[i]);
+    }
+    for (uint32_t i = 0; i < 300; ++i) b->Write8(kVideoWindowStart + c.start + 2000 + i, 0x5A);
+    for (size_t p = 0; p < 4; ++p) {
+        EXPECT_TRUE(a->vga().planes[p] == b->vga().planes[p]) << "plane " << p;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SpanWriteTest,
+    testing::Values(SpanCase{"UnchainedPlanes", 0x13, 0x06, 0x05, 0x40, 0, 0xFF, 0, 0x100},
+                    SpanCase{"UnchainedAcrossTheWindowEnd", 0x13, 0x06, 0x0F, 0x40, 0, 0xFF, 0,
+                             0xFE00},
+                    SpanCase{"ChainFour", 0x13, 0x0E, 0x0F, 0x40, 0, 0xFF, 0, 0x100},
+                    SpanCase{"TextOddEven", 0x03, 0x02, 0x03, 0x10, 0, 0xFF, 0, 0x18000},
+                    SpanCase{"WriteModeTwo", 0x12, 0x06, 0x0F, 0x02, 0, 0xFF, 0, 0x100},
+                    SpanCase{"BitMask", 0x12, 0x06, 0x0F, 0x00, 0, 0x3C, 0, 0x100},
+                    SpanCase{"RotateAndXor", 0x12, 0x06, 0x0F, 0x00, 0x1B, 0xFF, 0, 0x100},
+                    SpanCase{"SetReset", 0x12, 0x06, 0x0F, 0x00, 0, 0xFF, 0x03, 0x100}),
+    [](const testing::TestParamInfo<SpanCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace pc
