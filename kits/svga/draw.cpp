@@ -62,6 +62,8 @@ void MoveRow(const Clipped& c, int from, int to) {
 
 }  // namespace
 
+uint32_t PointsPlotted = 0;
+
 void WriteRun(uint32_t address, const uint8_t* bytes, int count) {
     while (count > 0) {
         const int part = InBank(address, count);
@@ -97,6 +99,7 @@ void PlotPoint(int16_t draw_mode, int16_t colour, int16_t x, int16_t y) {
         y > Screen.clip_bottom) {
         return;
     }
+    ++PointsPlotted;
     const uint32_t address = At(x, y);
     rt::far_ptr<uint8_t>(kVideoSegment, Window(address))[0] = uint8_t(colour);
 }
