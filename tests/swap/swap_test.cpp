@@ -148,6 +148,24 @@ TEST_F(SwapTest, ExpandedMemoryOtherThanTheSwapPagesIsLeftAlone) {
         ASSERT_EQ(machine->mem[0xE0000 + uint32_t(i)], uint8_t(i * 7)) << i;
 }
 
+TEST_F(SwapTest, TheSwapFileHoldsTheImageThenEveryExtraBlockAsOneStream) {
+    Start(Place::Disk);
+    FillFarHeap();
+    Script("COPIER", "#!/bin/sh\ncp KOLBRIN.SWP image.bin\n");
+    uint8_t code = 0;
+    ASSERT_EQ(SWAP_Exec("D:\\COPIER.EXE", "", &code, "kolbrin.swp"), kSwapOk);
+    const SwapControlBlock* cb = SWAP_ControlBlock();
+    std::string expected;
+    auto piece = [&](uint16_t segment, uint16_t paragraphs) {
+        const uint8_t* at = machine->mem.data() + pc::Linear(segment, 0);
+        expected.append(reinterpret_cast<const char*>(at), size_t(paragraphs) * 16);
+    };
+    piece(cb->save_start, cb->main_save_size);
+    for (int i = 0; i < cb->extra_count; ++i) piece(cb->extra[i].segment, cb->extra[i].size);
+    EXPECT_EQ(expected.size(), size_t(cb->total_save_size) * 16);
+    EXPECT_TRUE(Read("image.bin") == expected);
+}
+
 TEST_F(SwapTest, APieceOfExactlyOneChunkIsOneFullWriteAndAWriteOfNothing) {
     Start(Place::Disk);
     rt::REGS r{};
