@@ -52,6 +52,12 @@ shows shell 'echo hello-from-$((6*7))' "shell"
 shows back "Description" "back from the shell"
 grep -q "hello-from" "$work/back.txt" && fail "back from the shell: the shell is still on the screen"
 
+# The Shell label does the same with the mouse.
+run "$work/art" "wait 10\nclick left 70 13\nwait 40\n$(shot label)\ntype exit\ntap Enter\nwait 30\n$(shot label_back)\ntap Esc\nwait 10\n"
+expect_ok "shell label"
+shows label "Kolbrin Swapping out..." "shell label"
+shows label_back "Description" "back from the shell label"
+
 # An External command (with its pause) on a picture of its type: the resolved program, the
 # name for $F, its output on the screen, then the key prompt.
 run "$work/art" "wait 10\ntap Enter\nwait 20\n$(shot external)\ntap Enter\nwait 10\n$(shot pause)\ntap Space\nwait 20\n$(shot after)\ntap Esc\nwait 10\n"

@@ -23,7 +23,8 @@ enum class Place { Xms, Ems, Disk };
 pc::Profile ProfileFor(Place place) {
     pc::Profile p;
     p.xms_kb = place == Place::Xms ? 16384 : 0;
-    p.ems_pages = place == Place::Disk ? 0 : 512;
+    // Without EMS the line store lies in conventional memory, and is swapped with the rest.
+    p.ems_pages = place == Place::Ems ? 512 : 0;
     return p;
 }
 
