@@ -6,6 +6,7 @@
 
 #include "browser/config.h"
 #include "graphics/bmp.h"
+#include "graphics/svga.h"
 #include "graphics/vga.h"
 #include "runtime/dir.h"
 #include "runtime/io.h"
@@ -23,22 +24,22 @@ int16_t ShowInTextViewer() {
     return VIEW_TextViewer();
 }
 
-// The one place VideoMode picks the display. The VGA renderer takes VGAW and VGA (for ANSI
-// with VGABugFix the SVGA renderer will, once it is part of the program); the SVGA renderer
-// takes S480, S600 and S768 as it becomes part of the program, and until then those modes
-// show the picture in the text viewer. The renderers never run with a negative length (a
-// file that could not be read): they show it as the empty picture it is.
+// The one place VideoMode picks the display: the text viewer for 25LN and 50LN, the VGA
+// renderer for VGAW and VGA (the SVGA renderer's 320 x 200 instead for ANSI pictures with
+// VGABugFix), the SVGA renderer for S480, S600 and S768. The renderers never run with a
+// negative length (a file that could not be read): they show it as the empty picture it is.
 int16_t Display(int32_t length, PictureSource source) {
-    (void)source;  // decides VGA or SVGA for VGAW and VGA
+    const int32_t lines = std::max<int32_t>(length, 0);
     switch (VideoMode) {
         case 0:
         case 1:
             return ShowInTextViewer();
         case 2:
         case 3:
-            return VGA_View(std::max<int32_t>(length, 0));
+            if (source == PictureSource::Ansi && VGABugFix) return SVGA_View(lines);
+            return VGA_View(lines);
         default:
-            return ShowInTextViewer();
+            return SVGA_View(lines);
     }
 }
 

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "host/tty_display.h"
+
 namespace host {
 
 namespace {
@@ -40,8 +42,10 @@ bool ReadOption(const std::string& word, HostOptions* options, std::string* erro
             options->display = Display::Sdl;
         } else if (value == "headless") {
             options->display = Display::Headless;
+        } else if (value == "tty") {
+            options->display = Display::Tty;
         } else {
-            *error = "--display must be sdl or headless, not '" + value + "'";
+            *error = "--display must be sdl, tty or headless, not '" + value + "'";
             return false;
         }
         return true;
@@ -117,14 +121,16 @@ Display ResolveDisplay(Display requested) {
         const char* value = std::getenv(variable);
         if (value != nullptr && *value != '\0') return Display::Sdl;
     }
-    return Display::Headless;
+    return HaveTerminal() ? Display::Tty : Display::Headless;
 }
 
 std::string HostOptionsHelp() {
     std::string help =
         "Host options (words beginning with --; the program never sees them):\n"
-        "  --display=sdl|headless  show a window, or run without one on a virtual clock\n"
-        "                          (default: sdl when $DISPLAY or $WAYLAND_DISPLAY is set)\n"
+        "  --display=sdl|tty|headless\n"
+        "                          a window, the terminal, or neither on a virtual clock\n"
+        "                          (default: sdl when $DISPLAY or $WAYLAND_DISPLAY is set,\n"
+        "                          else tty in a terminal)\n"
         "  --script=FILE           type keys and take snapshots as FILE says\n"
         "  --frames=N              Ctrl-Break after N frames; stop 70 frames later\n"
         "  --snapshot=FILE.png     save the last frame when the program ends (and FILE.txt,\n"

@@ -10,7 +10,7 @@
 
 namespace host {
 
-enum class Display : uint8_t { Default, Sdl, Headless };
+enum class Display : uint8_t { Default, Sdl, Headless, Tty };
 
 struct HostOptions {
     Display display = Display::Default;
@@ -33,7 +33,7 @@ constexpr uint64_t kMaxFrameLimit = 1'000'000'000;
 bool ParseHostOptions(int argc, const char* const* argv, HostOptions* options, std::string* error);
 
 // sdl when a display is there to show a window on ($DISPLAY or $WAYLAND_DISPLAY set), else
-// headless.
+// tty when standard input and output are a terminal, else headless.
 Display ResolveDisplay(Display requested);
 
 // The help text of --help-host, the machine's options included.

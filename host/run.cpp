@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@
 #include "host/script.h"
 #include "host/sdl_display.h"
 #include "host/snapshot.h"
+#include "host/tty_display.h"
 #include "machine/dos.h"
 #include "machine/drives.h"
 #include "machine/machine.h"
@@ -122,8 +124,10 @@ std::string ProgramPath(pc::Machine& machine, const char* dos_name) {
     return std::string("C:\\") + (dos_name != nullptr ? dos_name : "PROGRAM.EXE");
 }
 
+// `ended` runs as soon as the program has ended, before the host's own messages.
 int RunOnMachine(const ProgramInfo& program, const HostOptions& options, pc::HostLink& link,
-                 RunControl& control, const std::string& name) {
+                 RunControl& control, const std::string& name,
+                 const std::function<void()>& ended = {}) {
     pc::Machine machine(options.profile, &link);
     pc::SetCurrent(&machine);
     rt::ResetRuntime();
@@ -131,18 +135,22 @@ int RunOnMachine(const ProgramInfo& program, const HostOptions& options, pc::Hos
                      MapHostPaths(machine, options.program_args));
     machine.dos().SetCommandLine(args.argv()[0], args.Tail());
     int status = 0;
+    std::string failed;
     try {
         control.Start(machine);
         status = rt::RunProgram(program.entry, args.argc(), args.argv());
     } catch (const pc::RunEnded& end) {
         status = end.status;
     } catch (const std::exception& failure) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s: stopped by an internal error: %s\n", name.c_str(),
-                     failure.what());
+        failed = failure.what();
         status = kForcedEndStatus;
     }
+    if (ended) ended();
     std::fflush(stdout);
+    if (!failed.empty()) {
+        std::fprintf(stderr, "%s: stopped by an internal error: %s\n", name.c_str(),
+                     failed.c_str());
+    }
     if (!options.snapshot_path.empty()) {
         std::string error;
         if (!WriteSnapshot(machine, options.snapshot_path, &error)) {
@@ -212,6 +220,14 @@ int Run(int argc, char** argv, const ProgramInfo& program) {
     if (display == Display::Headless) {
         HeadlessLink link(control);
         return RunOnMachine(program, options, link, control, name);
+    }
+    if (display == Display::Tty) {
+        std::unique_ptr<TtyLink> link = TtyLink::Open(control, &error);
+        if (!link) {
+            std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+            return kUsageStatus;
+        }
+        return RunOnMachine(program, options, *link, control, name, [&] { link->Close(); });
     }
     WindowOptions window;
     window.title = program.dos_name != nullptr ? program.dos_name : name;

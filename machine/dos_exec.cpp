@@ -1,10 +1,12 @@
 // Running a host program for the DOS program: load and execute (4Bh) and its return code.
+// The child runs on a terminal of its own, shown on the text screen (machine/child_terminal).
 #include <sys/wait.h>
 
 #include <cerrno>
 #include <string>
 #include <vector>
 
+#include "machine/child_terminal.h"
 #include "machine/dos.h"
 #include "machine/host_files.h"
 #include "machine/machine.h"
@@ -60,25 +62,18 @@ uint16_t Dos::Execute(const std::string& program, const std::string& tail, uint1
         }
     }
     flush();
-    // It runs in the host directory of the current DOS directory.
+    // It runs in the host directory of the current DOS directory (the real one, beneath the
+    // drive), on a terminal shown on the text screen.
     char drive = drives_->current_drive();
     ResolvedPath here =
         drives_->Resolve(std::string(1, drive) + ":\\" + drives_->CurrentDir(drive));
     std::optional<std::string> here_real =
         !here.error && here.exists ? drives_->Tree(drive).Real(here.path) : std::nullopt;
-    pid_t pid = 0;
-    int error = host_os::Start(program_path, words,
-                               here_real ? drives_->Tree(drive).HostPath(*here_real) : "", &pid);
+    ChildTerminal terminal(machine_);
+    int error = terminal.Start(program_path, words,
+                               here_real ? drives_->Tree(drive).HostPath(*here_real) : "");
     if (error != 0) return DosErrorOfSpawn(error);
-
-    int wait_status = 0;
-    if (machine_.RealTime()) {
-        // The window stays responsive while the child runs.
-        while (!host_os::Finished(pid, false, &wait_status)) machine_.IdleFrame();
-    } else {
-        // Headless: the virtual clock does not move while another program runs.
-        host_os::Finished(pid, true, &wait_status);
-    }
+    int wait_status = terminal.Wait();
     if (WIFEXITED(wait_status)) {
         *status = uint16_t(WEXITSTATUS(wait_status) & 0xFF);
     } else {

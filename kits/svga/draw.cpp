@@ -3,6 +3,7 @@
 
 #include "kits/svga/screen.h"
 #include "kits/svga/svgakit.h"
+#include "machine/vga.h"
 #include "runtime/dos.h"
 
 namespace svgakit {
@@ -62,6 +63,8 @@ void MoveRow(const Clipped& c, int from, int to) {
 
 }  // namespace
 
+uint32_t PointsPlotted = 0;
+
 void WriteRun(uint32_t address, const uint8_t* bytes, int count) {
     while (count > 0) {
         const int part = InBank(address, count);
@@ -97,6 +100,7 @@ void PlotPoint(int16_t draw_mode, int16_t colour, int16_t x, int16_t y) {
         y > Screen.clip_bottom) {
         return;
     }
+    ++PointsPlotted;
     const uint32_t address = At(x, y);
     rt::far_ptr<uint8_t>(kVideoSegment, Window(address))[0] = uint8_t(colour);
 }
@@ -126,9 +130,10 @@ void SetPaletteRange(const uint8_t* table, int16_t first, int16_t last) {
     first = std::max<int16_t>(first, 0);
     last = std::min<int16_t>(last, 255);
     if (first > last) return;
-    rt::outportb(0x3C8, uint8_t(first));
+    rt::outportb(pc::VgaPort::kDacWriteIndex, uint8_t(first));
     for (int i = 0; i <= last - first; ++i) {
-        for (int c = 0; c < 3; ++c) rt::outportb(0x3C9, uint8_t(table[i * 3 + c] & 0x3F));
+        for (int c = 0; c < 3; ++c)
+            rt::outportb(pc::VgaPort::kDacData, uint8_t(table[i * 3 + c] & 0x3F));
     }
 }
 

@@ -39,6 +39,9 @@ constexpr int16_t kDrawReplace = 1;
 
 // One pixel; points outside the clipping limits are ignored.
 void PlotPoint(int16_t draw_mode, int16_t colour, int16_t x, int16_t y);
+// Points plotted (inside the limits) since the program started: a figure for measuring how
+// much a view draws.
+extern uint32_t PointsPlotted;
 // Moves the content of the rectangle (x1, y1)-(x2, y2), corners included and clipped to the
 // screen, up or down by `rows`, and fills the rows it uncovers with `colour`.
 void ScrollUp(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t rows, int16_t colour);

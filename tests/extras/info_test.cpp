@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -51,6 +51,25 @@ int InfoProgram(int, char**) {
     return 0;
 }
 
+// "Build date/time: " and the compiler's build date and time: "Dec 21 2026 02:35:11", the
+// day padded with a blank below 10.
+bool IsBuildLine(const std::string& row) {
+    const std::string head = "Build date/time: ";
+    const std::string shape = "Aaa 99 9999 99:99:99";
+    if (row.size() != head.size() + shape.size() || row.compare(0, head.size(), head) != 0)
+        return false;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        const char c = row[head.size() + i];
+        const bool ok = shape[i] == 'A'   ? std::isupper(static_cast<unsigned char>(c))
+                        : shape[i] == 'a' ? std::islower(static_cast<unsigned char>(c))
+                        : shape[i] == '9'
+                            ? (std::isdigit(static_cast<unsigned char>(c)) || (i == 4 && c == ' '))
+                            : c == shape[i];
+        if (!ok) return false;
+    }
+    return true;
+}
+
 class InfoScreen : public testing::Test {
   protected:
     void SetUp() override {
@@ -92,11 +111,9 @@ class InfoScreen : public testing::Test {
     static void ExpectRows(const std::vector<std::string>& rows,
                            std::vector<std::string> expected) {
         ASSERT_GE(rows.size(), expected.size());
-        const std::regex build(
-            R"(Build date/time: [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2})");
         for (size_t i = 0; i < expected.size(); ++i) {
             if (expected[i] == "BUILD") {
-                EXPECT_TRUE(std::regex_match(rows[i], build)) << rows[i];
+                EXPECT_TRUE(IsBuildLine(rows[i])) << rows[i];
             } else {
                 EXPECT_EQ(rows[i], expected[i]) << "row " << i;
             }

@@ -32,9 +32,9 @@ void SetMode(uint8_t mode) {
 }
 
 // A machine in mode 13h with the saver's palette, as the saver sets it up.
-class SaverFrame : public testing::Test {
+class FrameStore {
   protected:
-    SaverFrame() {
+    FrameStore() {
         pc::SetCurrent(&m);
         rt::ResetRuntime();
         SetMode(0x13);
@@ -74,6 +74,8 @@ class SaverFrame : public testing::Test {
     pc::Machine m;
 };
 
+class SaverFrame : public testing::Test, protected FrameStore {};
+
 TEST_F(SaverFrame, PaletteRunsThirtyGreensToWhiteAndLeavesTheRest) {
     const pc::Vga& vga = m.vga();
     using Rgb = std::array<uint8_t, 3>;
@@ -109,7 +111,7 @@ struct LineCase {
     int xa, ya, xb, yb;
 };
 
-class SaverLine : public SaverFrame, public testing::WithParamInterface<LineCase> {};
+class SaverLine : public testing::TestWithParam<LineCase>, protected FrameStore {};
 
 // The walk starts on (xb, yb), touches max(dx, dy) pixels once each, never the end point;
 // taking the line away leaves the frame as it was.

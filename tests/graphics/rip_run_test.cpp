@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,25 @@ TEST_F(RipRun, TextWithABoxCharacterIsDrawnWhole) {
         }
     }
     EXPECT_GT(z, 8);
+}
+
+TEST_F(RipRun, SampleScriptsDrawWholeColourfulPictures) {
+    for (const char* name : {"TITLE.RIP", "SHAPES.RIP", "CURVES.RIP"}) {
+        std::ifstream in(std::string(KOLBRIN_SOURCE_DIR "/samples/") + name, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_GT(bytes.size(), 500u) << name;
+        Show(bytes);
+        std::set<uint32_t> colours(frame_.pixels.begin(), frame_.pixels.end());
+        EXPECT_GE(colours.size(), 6u) << name;
+        // Every quarter of the screen has something drawn in it.
+        for (int q = 0; q < 4; ++q) {
+            std::set<uint32_t> seen;
+            for (int y = (q / 2) * 175; y < (q / 2 + 1) * 175; ++y) {
+                for (int x = (q % 2) * 320; x < (q % 2 + 1) * 320; ++x) seen.insert(Px(x, y));
+            }
+            EXPECT_GE(seen.size(), 2u) << name << " quarter " << q;
+        }
+    }
 }
 
 TEST_F(RipRun, MissingFileGivesMinusOneAndDrawsNothing) {

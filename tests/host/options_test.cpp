@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadCase{"--colour=red", "unknown host option '--colour=red' (--help lists them)"},
         BadCase{"--", "unknown host option '--' (--help lists them)"},
-        BadCase{"--display=tty", "--display must be sdl or headless, not 'tty'"},
-        BadCase{"--display", "--display must be sdl or headless, not ''"},
+        BadCase{"--display=window", "--display must be sdl, tty or headless, not 'window'"},
+        BadCase{"--display", "--display must be sdl, tty or headless, not ''"},
         BadCase{"--frames=0", "--frames must be a number of frames from 1 to 1000000000, not '0'"},
         BadCase{"--frames=-5",
                 "--frames must be a number of frames from 1 to 1000000000, not '-5'"},

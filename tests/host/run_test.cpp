@@ -309,7 +309,7 @@ TEST_F(NoDisplayRun, NothingToShowOrDriveTheProgramIsAnErrorNotASilentRun) {
 TEST_F(HeadlessRun, HelpListsTheHostOptionsWithoutRunning) {
     EXPECT_EQ(Run(RecordArguments, {"--help-host"}), 0);
     EXPECT_FALSE(g_ran);
-    EXPECT_NE(out_.find("--display=sdl|headless"), std::string::npos) << out_;
+    EXPECT_NE(out_.find("--display=sdl|tty|headless"), std::string::npos) << out_;
     EXPECT_NE(out_.find("--script=FILE"), std::string::npos) << out_;
 }
 

@@ -54,6 +54,7 @@ std::string TypeWordFor(const std::string& name) {
     if (ext == "ANM") return "ANIM";
     if (ext == "ZMR") return "ZMR";
     if (ext == "BIN") return "BIN";
+    if (ext == "RIP") return "RIP";
     if (ext == "GIF") return "GIF";
     return "ANSI";
 }
@@ -192,9 +193,11 @@ TEST(SamplesTest, LogoEndsWithItsSauceRecord) {
 
 TEST(SamplesTest, EveryPictureEndsWithItsEndMarkOrARecordAfterIt) {
     for (const auto& path : SampleFiles()) {
-        // ZMR and BIN pictures are cells, with no end mark.
-        if (IsDescriptionFile(path) || MadeByABuildTool(path) || path.extension() == ".BIN")
+        // ZMR and BIN pictures are cells, with no end mark; RIP scripts are plain text.
+        if (IsDescriptionFile(path) || MadeByABuildTool(path) || path.extension() == ".BIN" ||
+            path.extension() == ".RIP") {
             continue;
+        }
         const std::string bytes = ReadAll(path);
         const size_t mark = bytes.find(kEndMark);
         ASSERT_NE(mark, std::string::npos) << path;

@@ -19,6 +19,7 @@ import art_lantern  # noqa: E402
 import art_logo  # noqa: E402
 import art_orbit  # noqa: E402
 import art_palette  # noqa: E402
+import art_rip  # noqa: E402
 import encode  # noqa: E402
 import preview  # noqa: E402
 
@@ -38,6 +39,9 @@ def pictures():
     yield "GALLERY/LANTERN.ANS", encode.ansi_file(art_lantern.draw())
     yield "ORBIT.ANM", art_orbit.draw()
     yield "DUNES.BIN", encode.bin_file(art_dunes.draw())
+    yield "TITLE.RIP", art_rip.title()
+    yield "SHAPES.RIP", art_rip.shapes()
+    yield "CURVES.RIP", art_rip.curves()
     # NIGHT.ZMR is made by tools/zmrmake and the GIF pictures by tools/gifmake (C++ tools of
     # the build); they are only described here.
     # Each directory's description file is named after it, as the browser writes them.
@@ -48,6 +52,9 @@ def pictures():
         ("ORBIT.ANM", "ANIM", "A comet circling the Kolbrin title", TEAM),
         ("NIGHT.ZMR", "ZMR", "Night sea in its own font and colours", TEAM),
         ("DUNES.BIN", "BIN", "Dunes under a sky 160 columns wide", TEAM),
+        ("TITLE.RIP", "RIP", "RIP title screen in five fonts", TEAM),
+        ("SHAPES.RIP", "RIP", "Shapes and the twelve fill patterns", TEAM),
+        ("CURVES.RIP", "RIP", "Hills and birds of Bezier curves", TEAM),
         ("MOON.GIF", "GIF", "Moon over the hills (288 x 180)", TEAM),
         ("HARBOUR.GIF", "GIF", "Evening harbour (640 x 350)", TEAM),
         ("RINGS.GIF", "GIF", "Colour rings interlaced (640 x 480)", TEAM),

@@ -1,0 +1,515 @@
+#include "host/tty_display.h"
+
+#include <chafa.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/headless.h"
+#include "machine/keyboard.h"
+#include "machine/machine.h"
+#include "machine/mouse.h"
+#include "machine/vga.h"
+
+namespace host {
+
+namespace {
+
+constexpr int64_t kNsPerMs = 1'000'000;
+constexpr int64_t kPumpIntervalNs = kNsPerMs;
+// A press is let go this long after the terminal last sent it: long enough to bridge the
+// terminal's own repeats, so a held key stays down for the viewers.
+constexpr int64_t kHoldNs = 90 * kNsPerMs;
+// Pictures of graphics modes are sent at most this often.
+constexpr int64_t kGraphicsIntervalNs = 40 * kNsPerMs;
+constexpr int kBlinkFrames = 16;
+
+// Alternate screen, cursor hidden, keypad keys as their own, SGR mouse reports.
+constexpr char kTakeOver[] = "\x1b[?1049h\x1b[?25l\x1b=\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[2J";
+constexpr char kGiveBack[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b>\x1b[0m\x1b[?25h\x1b[?1049l";
+
+int64_t HostNowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The terminal as it was, for every way out, signal handlers included (so: plain data).
+struct SavedTerminal {
+    bool active = false;
+    termios modes{};
+};
+SavedTerminal g_saved;
+volatile sig_atomic_t g_resized = 0;
+
+void RestoreTerminal() {
+    if (!g_saved.active) return;
+    g_saved.active = false;
+    ssize_t ignored = ::write(1, kGiveBack, sizeof kGiveBack - 1);
+    (void)ignored;
+    ::tcsetattr(0, TCSAFLUSH, &g_saved.modes);
+}
+
+void OnFatalSignal(int signal) {
+    RestoreTerminal();  // write and tcsetattr are async-signal-safe
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void OnResize(int) {
+    g_resized = 1;
+}
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
+                                 SIGABRT, SIGBUS, SIGFPE, SIGILL,  SIGPIPE};
+
+void InstallHandlers() {
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        std::atexit(RestoreTerminal);
+    }
+    struct sigaction action {};
+    action.sa_handler = OnFatalSignal;
+    sigemptyset(&action.sa_mask);
+    for (int s : kFatalSignals) sigaction(s, &action, nullptr);
+    struct sigaction resize {};
+    resize.sa_handler = OnResize;
+    sigemptyset(&resize.sa_mask);
+    sigaction(SIGWINCH, &resize, nullptr);
+}
+
+void RemoveHandlers() {
+    for (int s : kFatalSignals) ::signal(s, SIG_DFL);
+    ::signal(SIGWINCH, SIG_DFL);
+}
+
+bool Contains(const char* text, const char* what) {
+    return text != nullptr && std::strstr(text, what) != nullptr;
+}
+
+// Pictures for terminals that take them; symbols inside tmux and screen, which do not pass
+// them on, and wherever the terminal is not known for them.
+ChafaPixelMode DetectPixelMode() {
+    if (std::getenv("TMUX") != nullptr || Contains(std::getenv("TERM"), "screen")) {
+        return CHAFA_PIXEL_MODE_SYMBOLS;
+    }
+    if (std::getenv("KITTY_WINDOW_ID") != nullptr || Contains(std::getenv("TERM"), "kitty")) {
+        return CHAFA_PIXEL_MODE_KITTY;
+    }
+    const char* program = std::getenv("TERM_PROGRAM");
+    if (Contains(program, "WezTerm") || Contains(std::getenv("TERM"), "foot") ||
+        Contains(std::getenv("TERM"), "mlterm")) {
+        return CHAFA_PIXEL_MODE_SIXELS;
+    }
+    return CHAFA_PIXEL_MODE_SYMBOLS;
+}
+
+// The 16 attribute colours as the card shows them now.
+std::array<uint32_t, 16> TextColours(const pc::Vga& vga) {
+    std::array<uint32_t, 16> colours{};
+    const uint8_t mode_control = vga.attr[0x10];
+    for (int i = 0; i < 16; ++i) {
+        uint8_t p = vga.attr[size_t(i & vga.attr[0x12] & 0x0F)];
+        uint8_t index = (mode_control & 0x80) ? uint8_t((p & 0x0F) | ((vga.attr[0x14] & 0x03) << 4))
+                                              : uint8_t(p & 0x3F);
+        index |= uint8_t((vga.attr[0x14] & 0x0C) << 4);
+        const auto& e = vga.dac[size_t(index & vga.dac_mask)];
+        auto eight = [](uint8_t v) {
+            v &= 0x3F;
+            return uint32_t((v << 2) | (v >> 4));
+        };
+        colours[size_t(i)] = eight(e[0]) << 16 | eight(e[1]) << 8 | eight(e[2]);
+    }
+    return colours;
+}
+
+}  // namespace
+
+struct TtyLink::Graphics {
+    ChafaPixelMode pixel_mode = CHAFA_PIXEL_MODE_SYMBOLS;
+    ChafaTermInfo* term_info = nullptr;
+    ChafaCanvas* canvas = nullptr;
+    int canvas_columns = 0, canvas_rows = 0;
+    std::vector<uint8_t> rgb;
+
+    ~Graphics() {
+        if (canvas != nullptr) chafa_canvas_unref(canvas);
+        if (term_info != nullptr) chafa_term_info_unref(term_info);
+    }
+};
+
+bool HaveTerminal() {
+    return ::isatty(0) && ::isatty(1);
+}
+
+TtyLink::TtyLink(RunControl& control) : control_(control) {}
+
+std::unique_ptr<TtyLink> TtyLink::Open(RunControl& control, std::string* error) {
+    if (!HaveTerminal()) {
+        *error = "--display=tty needs a terminal on standard input and output";
+        return nullptr;
+    }
+    std::unique_ptr<TtyLink> link(new TtyLink(control));
+    if (::tcgetattr(0, &g_saved.modes) != 0) {
+        *error = std::string("cannot use the terminal: ") + std::strerror(errno);
+        return nullptr;
+    }
+    termios raw = g_saved.modes;
+    raw.c_iflag &= tcflag_t(~(BRKINT | ICRNL | INPCK | ISTRIP | IXON));
+    raw.c_lflag &= tcflag_t(~(ECHO | ICANON | IEXTEN | ISIG));  // Ctrl-C arrives as a key
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    g_saved.active = true;
+    InstallHandlers();
+    ::tcsetattr(0, TCSAFLUSH, &raw);
+    link->termkey_ = termkey_new(0, TERMKEY_FLAG_NOTERMIOS | TERMKEY_FLAG_SPACESYMBOL);
+    if (link->termkey_ == nullptr) {
+        RestoreTerminal();
+        RemoveHandlers();
+        *error = "cannot read keys from the terminal";
+        return nullptr;
+    }
+    link->open_ = true;
+    link->depth_ = DetectColourDepth(std::getenv("COLORTERM"), std::getenv("TERM"));
+    link->graphics_ = std::make_unique<Graphics>();
+    link->graphics_->pixel_mode = DetectPixelMode();
+    gchar** env = g_get_environ();
+    link->graphics_->term_info = chafa_term_db_detect(chafa_term_db_get_default(), env);
+    g_strfreev(env);
+    link->ReadTerminalSize();
+    link->Write(kTakeOver);
+    return link;
+}
+
+TtyLink::~TtyLink() {
+    Close();
+}
+
+void TtyLink::Close() {
+    if (!open_) return;
+    open_ = false;
+    if (termkey_ != nullptr) {
+        termkey_destroy(termkey_);
+        termkey_ = nullptr;
+    }
+    RestoreTerminal();
+    RemoveHandlers();
+    for (const auto& [stream, text] : console_) WriteConsole(stream, text);
+    console_.clear();
+}
+
+void TtyLink::Write(const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(1, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // the terminal is gone; nothing more to show
+        done += size_t(n);
+    }
+}
+
+void TtyLink::ReadTerminalSize() {
+    winsize size{};
+    if (::ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        columns_ = size.ws_col;
+        rows_ = size.ws_row;
+        cell_width_px_ = size.ws_xpixel > 0 ? size.ws_xpixel / size.ws_col : 0;
+        cell_height_px_ = size.ws_ypixel > 0 ? size.ws_ypixel / size.ws_row : 0;
+    }
+}
+
+void TtyLink::Console(int stream, std::string_view utf8) {
+    if (!open_) {
+        WriteConsole(stream, utf8);
+        return;
+    }
+    if (!console_.empty() && console_.back().first == stream) {
+        console_.back().second.append(utf8);
+    } else {
+        console_.emplace_back(stream, std::string(utf8));
+    }
+}
+
+// As the window does: the screen is taken at the retrace and drawn when the program next
+// waits, so a program watching the retrace never misses it for the terminal's sake.
+void TtyLink::OnFrame(pc::Machine& machine) {
+    pc::Vga& vga = machine.vga();
+    if (vga.InTextMode()) {
+        dump_ = vga.DumpText();
+        look_.colours = TextColours(vga);
+        look_.blink_mode = vga.attr[0x10] & 0x08;
+        look_.blink_visible = (machine.FrameCount() / kBlinkFrames) % 2 == 0;
+        const uint32_t start = uint32_t(vga.crtc[0x0C]) << 8 | vga.crtc[0x0D];
+        const uint32_t cursor = uint32_t(vga.crtc[0x0E]) << 8 | vga.crtc[0x0F];
+        const uint32_t pitch = std::max<uint32_t>(1, uint32_t(vga.crtc[0x13]) * 2);
+        look_.cursor_visible = !(vga.crtc[0x0A] & 0x20) && cursor >= start;
+        look_.cursor_row = int((cursor - start) / pitch);
+        look_.cursor_column = int((cursor - start) % pitch);
+        text_mode_ = true;
+        present_pending_ = true;  // the painter sends only what changed
+    } else {
+        vga.ScanOut(next_);
+        if (text_mode_ || next_.width != frame_.width || next_.height != frame_.height ||
+            next_.pixels != frame_.pixels) {
+            std::swap(frame_, next_);
+            present_pending_ = true;
+        }
+        text_mode_ = false;
+    }
+    control_.OnFrame(machine);
+}
+
+void TtyLink::Present() {
+    if (g_resized) {
+        g_resized = 0;
+        ReadTerminalSize();
+        painter_.Invalidate();
+        Write("\x1b[0m\x1b[2J");
+        frame_.width = 0;  // the picture is sent again at its new size
+    }
+    if (text_mode_ != shown_text_mode_) {
+        Write("\x1b[0m\x1b[2J");
+        painter_.Invalidate();
+        shown_text_mode_ = text_mode_;
+    }
+    if (text_mode_) {
+        PresentText();
+    } else {
+        PresentGraphics();
+    }
+}
+
+void TtyLink::PresentText() {
+    present_pending_ = false;
+    std::string out = painter_.Paint(dump_, look_, columns_, rows_, depth_);
+    if (!out.empty()) Write(out);
+}
+
+void TtyLink::PresentGraphics() {
+    int64_t now = HostNowNs();
+    if (now - last_graphics_ns_ < kGraphicsIntervalNs) return;  // still pending: sent later
+    present_pending_ = false;
+    last_graphics_ns_ = now;
+    if (frame_.width <= 0 || frame_.height <= 0) return;
+    // The screen is 4:3; a terminal cell is about twice as tall as it is wide.
+    int rows = std::min(rows_, std::max(1, columns_ * 3 / 8));
+    int columns = std::min(columns_, std::max(1, rows * 8 / 3));
+    Graphics& g = *graphics_;
+    if (g.canvas == nullptr || g.canvas_columns != columns || g.canvas_rows != rows) {
+        if (g.canvas != nullptr) chafa_canvas_unref(g.canvas);
+        ChafaCanvasConfig* config = chafa_canvas_config_new();
+        chafa_canvas_config_set_geometry(config, columns, rows);
+        chafa_canvas_config_set_pixel_mode(config, g.pixel_mode);
+        chafa_canvas_config_set_canvas_mode(
+            config, depth_ == ColourDepth::Rgb24        ? CHAFA_CANVAS_MODE_TRUECOLOR
+                    : depth_ == ColourDepth::Indexed256 ? CHAFA_CANVAS_MODE_INDEXED_240
+                                                        : CHAFA_CANVAS_MODE_INDEXED_16);
+        if (cell_width_px_ > 0 && cell_height_px_ > 0) {
+            chafa_canvas_config_set_cell_geometry(config, cell_width_px_, cell_height_px_);
+        }
+        ChafaSymbolMap* symbols = chafa_symbol_map_new();
+        chafa_symbol_map_add_by_tags(
+            symbols, ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+        chafa_canvas_config_set_symbol_map(config, symbols);
+        chafa_canvas_config_set_work_factor(config, 0.2f);
+        g.canvas = chafa_canvas_new(config);
+        chafa_symbol_map_unref(symbols);
+        chafa_canvas_config_unref(config);
+        g.canvas_columns = columns;
+        g.canvas_rows = rows;
+    }
+    g.rgb.resize(frame_.pixels.size() * 3);
+    for (size_t i = 0; i < frame_.pixels.size(); ++i) {
+        g.rgb[3 * i] = uint8_t(frame_.pixels[i] >> 16);
+        g.rgb[3 * i + 1] = uint8_t(frame_.pixels[i] >> 8);
+        g.rgb[3 * i + 2] = uint8_t(frame_.pixels[i]);
+    }
+    chafa_canvas_draw_all_pixels(g.canvas, CHAFA_PIXEL_RGB8, g.rgb.data(), frame_.width,
+                                 frame_.height, frame_.width * 3);
+    GString* printed = chafa_canvas_print(g.canvas, g.term_info);
+    picture_column_ = (columns_ - columns) / 2;
+    picture_row_ = (rows_ - rows) / 2;
+    picture_columns_ = columns;
+    picture_rows_ = rows;
+    std::string out = "\x1b[?25l";
+    std::string_view text(printed->str, printed->len);
+    int row = 0;
+    if (g.pixel_mode == CHAFA_PIXEL_MODE_SYMBOLS) {
+        size_t start = 0;
+        while (start <= text.size() && row < rows) {
+            size_t end = text.find('\n', start);
+            if (end == std::string_view::npos) end = text.size();
+            out += "\x1b[" + std::to_string(picture_row_ + row + 1) + ";" +
+                   std::to_string(picture_column_ + 1) + "H";
+            out.append(text.substr(start, end - start));
+            start = end + 1;
+            ++row;
+        }
+    } else {
+        out += "\x1b[" + std::to_string(picture_row_ + 1) + ";" +
+               std::to_string(picture_column_ + 1) + "H";
+        out.append(text);
+    }
+    out += "\x1b[0m";
+    g_string_free(printed, TRUE);
+    Write(out);
+}
+
+void TtyLink::PressKey(pc::Machine& machine, const TtyKey& key) {
+    pc::Keyboard& keyboard = machine.keyboard();
+    std::vector<pc::Key> modifiers;
+    if (key.shift) modifiers.push_back(pc::Key::LShift);
+    if (key.ctrl) modifiers.push_back(pc::Key::Ctrl);
+    if (key.alt) modifiers.push_back(pc::Key::Alt);
+    // A repeat from the terminal: the key is let go and pressed again, a new key for the
+    // BIOS, while the key-state map sees it held throughout.
+    for (size_t i = 0; i < held_.size(); ++i) {
+        if (held_[i].key == key.key && held_[i].modifiers != modifiers) {
+            ReleaseHeld(machine, i);
+            break;
+        }
+    }
+    for (pc::Key m : modifiers) {
+        if (!keyboard.IsHeld(m)) keyboard.Press(m);
+    }
+    auto it =
+        std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.key == key.key; });
+    if (it != held_.end()) {
+        keyboard.Release(key.key);
+        keyboard.Press(key.key);
+        it->release_ns = HostNowNs() + kHoldNs;
+        return;
+    }
+    keyboard.Press(key.key);
+    held_.push_back({key.key, modifiers, HostNowNs() + kHoldNs});
+}
+
+void TtyLink::ReleaseHeld(pc::Machine& machine, size_t index) {
+    Held held = held_[index];
+    held_.erase(held_.begin() + long(index));
+    pc::Keyboard& keyboard = machine.keyboard();
+    keyboard.Release(held.key);
+    for (pc::Key m : held.modifiers) {
+        bool still_used = std::any_of(held_.begin(), held_.end(), [&](const Held& h) {
+            return std::find(h.modifiers.begin(), h.modifiers.end(), m) != h.modifiers.end();
+        });
+        if (!still_used) keyboard.Release(m);
+    }
+}
+
+void TtyLink::ReleaseDue(pc::Machine& machine, int64_t now_ns) {
+    for (size_t i = 0; i < held_.size();) {
+        if (held_[i].release_ns <= now_ns) {
+            ReleaseHeld(machine, i);
+        } else {
+            ++i;
+        }
+    }
+}
+
+void TtyLink::HandleMouse(pc::Machine& machine, const TermKeyKey& key) {
+    TermKeyMouseEvent event = TERMKEY_MOUSE_UNKNOWN;
+    int button = 0, line = 0, col = 0;
+    if (termkey_interpret_mouse(termkey_, &key, &event, &button, &line, &col) != TERMKEY_RES_KEY) {
+        return;
+    }
+    // Positions count from 1.
+    const int column = col - 1, row = line - 1;
+    pc::Mouse& mouse = machine.mouse();
+    if (text_mode_) {
+        mouse.MoveToCell(std::clamp(column, 0, std::max(0, dump_.columns - 1)),
+                         std::clamp(row, 0, std::max(0, dump_.rows - 1)));
+    } else if (picture_columns_ > 0 && picture_rows_ > 0) {
+        mouse.MoveToFraction((column - picture_column_ + 0.5) / picture_columns_,
+                             (row - picture_row_ + 0.5) / picture_rows_);
+    }
+    if (event == TERMKEY_MOUSE_PRESS || event == TERMKEY_MOUSE_RELEASE) {
+        uint8_t pc_button = button == 1   ? pc::mouse_button::kLeft
+                            : button == 3 ? pc::mouse_button::kRight
+                            : button == 2 ? pc::mouse_button::kMiddle
+                                          : 0;
+        if (pc_button != 0) mouse.SetButton(pc_button, event == TERMKEY_MOUSE_PRESS);
+    }
+}
+
+void TtyLink::HandleKey(pc::Machine& machine, const TermKeyKey& key) {
+    if (key.type == TERMKEY_TYPE_MOUSE) {
+        HandleMouse(machine, key);
+        return;
+    }
+    if (IsCtrlC(key)) {
+        control_.Break(machine);  // as the window's close button
+        return;
+    }
+    TtyKey pc_key = PcKeyFromTerm(key);
+    if (pc_key.key != pc::Key::None) PressKey(machine, pc_key);
+}
+
+void TtyLink::Pump(pc::Machine& machine) {
+    int64_t now = HostNowNs();
+    if (!event_waiting_ && now - last_pump_ns_ < kPumpIntervalNs) return;
+    event_waiting_ = false;
+    last_pump_ns_ = now;
+    ReleaseDue(machine, now);
+    pollfd input{0, POLLIN, 0};
+    if (::poll(&input, 1, 0) > 0) {
+        if (input.revents & (POLLHUP | POLLERR)) {
+            control_.Break(machine);  // the terminal has gone
+            return;
+        }
+        termkey_advisereadable(termkey_);
+    }
+    TermKeyKey key;
+    for (;;) {
+        TermKeyResult result = termkey_getkey(termkey_, &key);
+        if (result == TERMKEY_RES_KEY) {
+            key_again_since_ns_ = 0;
+            HandleKey(machine, key);
+            continue;
+        }
+        if (result == TERMKEY_RES_AGAIN) {
+            // Half a sequence, or a lone Esc: taken as it stands once the wait is over.
+            if (key_again_since_ns_ == 0) key_again_since_ns_ = now;
+            if (now - key_again_since_ns_ >= int64_t(termkey_get_waittime(termkey_)) * kNsPerMs &&
+                termkey_getkey_force(termkey_, &key) == TERMKEY_RES_KEY) {
+                key_again_since_ns_ = 0;
+                HandleKey(machine, key);
+                continue;
+            }
+        }
+        break;
+    }
+}
+
+void TtyLink::SleepUntil(pc::Machine& machine, int64_t deadline_ns) {
+    if (present_pending_) Present();
+    int64_t remaining = deadline_ns - machine.Now();
+    if (remaining <= 0) return;
+    int64_t now = HostNowNs();
+    for (const Held& h : held_) remaining = std::min(remaining, h.release_ns - now);
+    if (key_again_since_ns_ != 0) remaining = std::min<int64_t>(remaining, 10 * kNsPerMs);
+    if (remaining <= 0) {
+        event_waiting_ = true;
+        return;
+    }
+    if (remaining >= kNsPerMs) {
+        pollfd input{0, POLLIN, 0};
+        int timeout = int(std::min<int64_t>(remaining / kNsPerMs, 1000));
+        if (::poll(&input, 1, timeout) > 0 || g_resized) event_waiting_ = true;
+        return;
+    }
+    timespec pause{0, long(remaining)};
+    nanosleep(&pause, nullptr);
+}
+
+}  // namespace host

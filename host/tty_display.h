@@ -1,0 +1,88 @@
+// The terminal back-end: the machine on the host's clock, its screen in the terminal it was
+// started from. Text modes are character cells in the screen's colours (only changed cells
+// sent); graphics modes are pictures drawn by chafa (sixel or kitty pictures where the
+// terminal has them, block symbols elsewhere), scaled to the terminal. Keys come through
+// libtermkey; a terminal sends no key releases, so each press is let go shortly after
+// unless the terminal repeats it. SGR mouse reports drive the mouse. The terminal is put
+// back as it was on every way out: the end of the run, a signal, a crash.
+#pragma once
+#include <termkey.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/run_control.h"
+#include "host/tty_keys.h"
+#include "host/tty_screen.h"
+#include "machine/frame.h"
+#include "machine/host_link.h"
+
+namespace host {
+
+// True when standard input and output are both a terminal.
+bool HaveTerminal();
+
+class TtyLink : public pc::HostLink {
+  public:
+    // Takes over the terminal; nothing, with *error set, when there is none.
+    static std::unique_ptr<TtyLink> Open(RunControl& control, std::string* error);
+    ~TtyLink() override;
+    TtyLink(const TtyLink&) = delete;
+    TtyLink& operator=(const TtyLink&) = delete;
+
+    bool RealTime() const override { return true; }
+    void OnFrame(pc::Machine& machine) override;
+    void Pump(pc::Machine& machine) override;
+    void SleepUntil(pc::Machine& machine, int64_t deadline_ns) override;
+    // Console text is kept while the screen is the machine's and written out after.
+    void Console(int stream, std::string_view utf8) override;
+
+    // Gives the terminal back and writes out the console text kept; done once.
+    void Close();
+
+  private:
+    struct Graphics;
+    struct Held {
+        pc::Key key;
+        std::vector<pc::Key> modifiers;
+        int64_t release_ns;
+    };
+    explicit TtyLink(RunControl& control);
+    void Present();
+    void PresentText();
+    void PresentGraphics();
+    void ReadTerminalSize();
+    void HandleKey(pc::Machine& machine, const TermKeyKey& key);
+    void HandleMouse(pc::Machine& machine, const TermKeyKey& key);
+    void PressKey(pc::Machine& machine, const TtyKey& key);
+    void ReleaseHeld(pc::Machine& machine, size_t index);
+    void ReleaseDue(pc::Machine& machine, int64_t now_ns);
+    void Write(const std::string& text);
+
+    RunControl& control_;
+    TermKey* termkey_ = nullptr;
+    bool open_ = false;
+    ColourDepth depth_ = ColourDepth::Indexed16;
+    int columns_ = 80, rows_ = 24;
+    int cell_width_px_ = 0, cell_height_px_ = 0;
+    TextScreenPainter painter_;
+    std::unique_ptr<Graphics> graphics_;
+    bool text_mode_ = true, shown_text_mode_ = true;
+    pc::TextDump dump_;
+    TextLook look_;
+    pc::Frame frame_, next_;
+    bool present_pending_ = false;
+    bool event_waiting_ = false;
+    int64_t last_pump_ns_ = 0;
+    int64_t last_graphics_ns_ = 0;
+    int64_t key_again_since_ns_ = 0;  // libtermkey holds an incomplete sequence since
+    std::vector<Held> held_;
+    // Where the last picture of a graphics mode went, in terminal cells.
+    int picture_column_ = 0, picture_row_ = 0, picture_columns_ = 0, picture_rows_ = 0;
+    std::vector<std::pair<int, std::string>> console_;
+};
+
+}  // namespace host

@@ -1,0 +1,54 @@
+// Text screens as terminal output: cells drawn as characters (code page 437 as Unicode) in
+// the screen's own colours, 24-bit where the terminal has them, else the nearest of 256 or
+// of 16, and only the cells that changed since the last frame sent.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "machine/frame.h"
+
+namespace host {
+
+enum class ColourDepth : uint8_t { Rgb24, Indexed256, Indexed16 };
+
+// From $COLORTERM and $TERM: 24-bit when COLORTERM says truecolor or 24bit, 256 when TERM
+// names 256 colours, else 16.
+ColourDepth DetectColourDepth(const char* colorterm, const char* term);
+
+// The SGR parameters that select this colour as foreground or background.
+std::string ColourParameters(uint32_t rgb, bool background, ColourDepth depth);
+
+struct TextLook {
+    std::array<uint32_t, 16> colours{};  // 0x00RRGGBB of the 16 attribute colours
+    bool blink_mode = true;              // attribute bit 7 blinks (else: bright background)
+    bool blink_visible = true;           // the blink phase: blinking cells show their glyph
+    bool cursor_visible = false;
+    int cursor_row = 0, cursor_column = 0;
+};
+
+class TextScreenPainter {
+  public:
+    // Terminal output that turns what was sent last into this screen, clipped to the
+    // terminal's columns and rows. Everything is sent after Invalidate().
+    std::string Paint(const pc::TextDump& dump, const TextLook& look, int term_columns,
+                      int term_rows, ColourDepth depth);
+    void Invalidate() {
+        sent_.clear();
+        cursor_row_ = cursor_column_ = -2;
+    }
+
+  private:
+    struct Sent {
+        char32_t glyph;
+        uint32_t fg, bg;
+        bool operator==(const Sent&) const = default;
+    };
+    std::vector<Sent> sent_;
+    int columns_ = 0, rows_ = 0;
+    // The terminal cursor as last sent: shown at row, column, or hidden (row -1).
+    int cursor_row_ = -2, cursor_column_ = -2;
+};
+
+}  // namespace host

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The terminal back-end through a real pseudo-terminal (tmux): the browser, the viewer and
+# Blaze drawn as cells with their colours, keys fed through the pty, and the terminal put
+# back as it was after a normal end, Ctrl-C and SIGTERM.
+source "$(dirname "$0")/common.bash"
+scenario_start kolbrin "$1" "$2"
+command -v tmux >/dev/null || { echo "tty scenarios skipped: no tmux"; exit 0; }
+samples=$(cd "$scenarios/../../samples" && pwd)
+mkdir -p "$work/bin" "$work/art"
+cp "$build/kolbrin" "$work/bin/kolbrin"
+printf 'AutoScroll=NO\nSAUCEDetect=YES\n' > "$work/bin/KOLBRIN.CNF"
+cp "$samples"/*.ANS "$samples"/*.BIN "$samples"/SAMPLES.DSC "$work/art/"
+
+tm() { tmux -L "kolbrin-tty-$$" -f /dev/null "$@"; }
+trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
+
+# start COMMAND: runs it in a fresh 80x25 pane with 24-bit colour, from a shell that notes
+# the terminal's modes before and after, its status, and its process id.
+start() {
+    tm kill-server 2>/dev/null
+    rm -f "$work/before" "$work/after" "$work/status" "$work/pid"
+    tm new-session -d -x 80 -y 25 -e COLORTERM=truecolor -c "$work/art" \
+        "stty -g > $work/before; sh -c 'echo \$\$ > $work/pid; exec $1'; echo \$? > $work/status; stty -g > $work/after; sleep 60"
+    wait_for "[ -s $work/pid ]"
+}
+wait_for() {  # CONDITION: up to 10 s
+    for _ in $(seq 100); do eval "$1" && return 0; sleep 0.1; done
+    return 1
+}
+screen() { tm capture-pane -p; }
+colours() { tm capture-pane -p -e; }
+# The program has ended, with this status, and the terminal is as it was.
+expect_restored() {
+    wait_for "[ -s $work/after ]" || { fail "$1: the program did not end"; return; }
+    [ "$(cat "$work/status")" = "$2" ] || fail "$1: status $(cat "$work/status"), not $2"
+    cmp -s "$work/before" "$work/after" || fail "$1: terminal modes not restored"
+    local flags
+    flags=$(tm display -p '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{keypad_flag}')
+    [ "$flags" = "0 1 0 0" ] || fail "$1: alternate screen, cursor, mouse, keypad: $flags"
+}
+
+# The browser: names in rows, the highlight in its colours (attribute 1Fh: white on the
+# browser palette's colour 1), and Down moves it.
+start "$work/bin/kolbrin --display=tty"
+wait_for "screen | grep -q descent.ans" || fail "browser: no list: $(screen)"
+colours | grep -q $'\e\\[48;2;12;81;231mdescent.ans' || fail "browser: descent.ans not highlighted"
+tm send-keys Down
+wait_for "colours | grep -q $'\e\\\\[48;2;12;81;231mdunes.bin'" || fail "browser: Down did not move the highlight"
+# Enter opens the viewer on kolbrin.ans (two rows further), its cells in the text mode's
+# colours (bright white and yellow on black); Esc goes back, Esc again quits.
+tm send-keys Down Enter
+wait_for "screen | grep -q '▄██████▄'" || fail "viewer: no picture: $(screen)"
+colours | grep -q '38;2;255;255;85m' || fail "viewer: no yellow cells"
+# Keys reach the viewer once its status bar has slid in.
+wait_for "screen | grep -q 'Progress:'" || fail "viewer: no status bar"
+sleep 0.3
+tm send-keys Escape
+wait_for "screen | grep -q descent.ans" || fail "viewer: Esc did not come back"
+tm send-keys Escape
+expect_restored "normal end" 0
+screen | grep -q "Check out KOLBRIN.NEW for new features." || fail "normal end: no closing banner"
+
+# Ctrl-C is Ctrl-Break: the program ends as its handler says, status 0.
+start "$work/bin/kolbrin --display=tty"
+wait_for "screen | grep -q descent.ans"
+tm send-keys C-c
+expect_restored "Ctrl-C" 0
+
+# SIGTERM in the viewer: the terminal is put back and the signal ends the program.
+start "$work/bin/kolbrin --display=tty"
+wait_for "screen | grep -q descent.ans"
+tm send-keys Enter
+wait_for "screen | grep -q Progress:"
+kill -TERM "$(cat "$work/pid")"
+expect_restored "SIGTERM" 143
+
+# Blaze in graphics mode: a picture drawn with chafa, the fire's colours in it.
+start "$build/blaze --display=tty"
+wait_for "colours | grep -q '48;2;2[0-9][0-9];'" || fail "blaze: no bright picture"
+tm send-keys Space
+expect_restored "blaze" 0
+
+scenario_end tty
