@@ -135,6 +135,8 @@ int RunOnMachine(const ProgramInfo& program, const HostOptions& options, pc::Hos
         status = kForcedEndStatus;
     }
     if (ended) ended();
+    FlushConsole(1);
+    FlushConsole(2);
     std::fflush(stdout);
     if (!failed.empty()) {
         std::fprintf(stderr, "%s: stopped by an internal error: %s\n", name.c_str(),
