@@ -216,6 +216,7 @@ int Run(int argc, char** argv, const ProgramInfo& program) {
     window.title = program.dos_name != nullptr ? program.dos_name : name;
     window.scale = options.scale != 0 ? options.scale : 2;
     window.fullscreen = options.fullscreen;
+    window.screenshot_name = name;
     std::unique_ptr<SdlLink> link = SdlLink::Open(window, control, &error);
     if (!link) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
