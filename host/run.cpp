@@ -26,6 +26,7 @@
 #include "host/sdl_display.h"
 #include "host/snapshot.h"
 #include "host/tty_display.h"
+#include "host/version.h"
 #include "machine/dos.h"
 #include "machine/drives.h"
 #include "machine/machine.h"
@@ -166,6 +167,10 @@ int Run(int argc, char** argv, const ProgramInfo& program) {
     if (!ParseHostOptions(argc, argv, &options, &error)) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return kUsageStatus;
+    }
+    if (options.version) {
+        std::printf("%s %s\n", name.c_str(), kVersion);
+        return 0;
     }
     if (options.help) {
         std::fputs(HostOptionsHelp().c_str(), stdout);
