@@ -1,6 +1,9 @@
-// A round trip of swap-out execution with a trivial child (/bin/true), for each place the
-// image can go: the memory set-up's far heap and the 96 KB image saved, the child run, and
-// everything copied back.
+// A round trip of swap-out execution for each place the image can go: the memory set-up's
+// far heap and the image saved (414 KB with the line store in conventional memory, for XMS
+// and disk; 158 KB for EMS, where the line store lies in expanded memory), the child run on its
+// terminal, everything copied back. With a trivial child (/bin/true), and with a missing one, which
+// is the swap alone: the image is saved and the memory given up before the start fails, then it all
+// comes back.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -18,14 +21,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void SwapRoundTrip(benchmark::State& state) {
+void RoundTrip(benchmark::State& state, const char* program, int16_t expected) {
     const int method = int(state.range(0));
     const fs::path root =
         fs::temp_directory_path() / ("kolbrin-swap-bench-" + std::to_string(::getpid()));
     fs::create_directories(root);
     pc::Profile p;
     p.xms_kb = method == kSwapXms ? 16384 : 0;
-    p.ems_pages = method == kSwapDisk ? 0 : 512;
+    p.ems_pages = method == kSwapEms ? 512 : 0;
     p.mounts.push_back({'D', root.string()});
     pc::Machine m(p);
     pc::SetCurrent(&m);
@@ -36,7 +39,8 @@ void SwapRoundTrip(benchmark::State& state) {
     m.dos().drives().SelectDrive('D');
     uint8_t code = 0;
     for (auto _ : state) {
-        if (SWAP_Exec("C:\\BIN\\TRUE.EXE", "", &code, "kolbrin.swp") != kSwapOk) {
+        if (SWAP_Exec(program, "", &code, "kolbrin.swp") != expected ||
+            SWAP_ControlBlock()->restore_method != method) {
             state.SkipWithError("the round trip failed");
             break;
         }
@@ -48,8 +52,22 @@ void SwapRoundTrip(benchmark::State& state) {
     fs::remove_all(root, ignored);
 }
 
+void SwapRoundTrip(benchmark::State& state) {
+    RoundTrip(state, "C:\\BIN\\TRUE.EXE", kSwapOk);
+}
+
+void SwapAloneRoundTrip(benchmark::State& state) {
+    RoundTrip(state, "D:\\MISSING.EXE", kSwapNotStarted);
+}
+
 }  // namespace
 
+BENCHMARK(SwapAloneRoundTrip)
+    ->ArgName("method")
+    ->Arg(kSwapXms)
+    ->Arg(kSwapEms)
+    ->Arg(kSwapDisk)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(SwapRoundTrip)
     ->ArgName("method")
     ->Arg(kSwapXms)

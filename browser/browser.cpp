@@ -290,7 +290,9 @@ void Information() {
     DIR_DrawScreen();
 }
 
+// The pointer goes while another program has the screen; the redraw brings it back.
 void Shell() {
+    MOUSE_Hide();
     DIR_RunShell();
     TXT_SetCursor(CursorShape::Hidden);
     DIR_RedrawAll();
@@ -483,6 +485,7 @@ int16_t DIR_Dispatch(uint16_t code) {
             break;
         default:
             if (code >= kAltF1 && code <= kAltF10 && (code & 0xFF) == 0) {
+                MOUSE_Hide();
                 DIR_RunFunctionKey(int16_t((code >> 8) - (kAltF1 >> 8)));
                 break;
             }

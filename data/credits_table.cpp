@@ -31,7 +31,7 @@ const ScrollTextLine CreditsTable[kCreditsRecords] = {
     {kAlignCentre, "libpng and zlib", kRowEnds},
     {kAlignCentre, "giflib for GIF pictures", kRowEnds},
     {kAlignCentre, "console-data ROM fonts", kRowEnds},
-    {kAlignCentre, "GCC and Clang compilers", kRowEnds},
+    {kAlignCentre, "Hershey fonts for RIP", kRowEnds},
     {kAlignCentre, "Debian and its packagers", kRowEnds},
     {kAlignLeft, " ", kRowEnds},
     {kAlignCentre, "No real PC was harmed.", kRowEnds},

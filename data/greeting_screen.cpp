@@ -43,6 +43,7 @@ constexpr Greeting kGreetings[] = {
     {"libpng and zlib", "snapshots and pictures written as PNG"},
     {"giflib", "reading GIF pictures"},
     {"console-data, console-setup", "the ROM fonts of the virtual VGA card"},
+    {"The Hershey fonts", "the stroked lettering of RIP scripts"},
     {"GoogleTest, Google Benchmark", "keeping every part honest and quick"},
     {"Debian", "the packages all of this is built from"},
 };
@@ -68,9 +69,9 @@ constexpr GreetingImage Build() {
     c.Centred(2, "Kolbrin v0.65k", kTitle);
     c.Centred(3, "the hidden screen you found with Ctrl+Alt+Del", kSubtitle);
     for (int column = 20; column < 60; ++column) c.Put(column, 4, kSingleH, kFrame);
-    c.Centred(6, "The Kolbrin team greets the work it stands on:", kText);
-    for (int i = 0; i < 6; ++i) {
-        const int row = 8 + i;
+    c.Centred(5, "The Kolbrin team greets the work it stands on:", kText);
+    for (int i = 0; i < int(sizeof kGreetings / sizeof kGreetings[0]); ++i) {
+        const int row = 7 + i;
         c.Put(3, row, kBullet, kFrame);
         c.Text(5, row, kGreetings[i].name, kName);
         for (int column = 34; column < 36; ++column) c.Put(column, row, kShade, kHint);

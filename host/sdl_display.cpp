@@ -235,12 +235,16 @@ void SdlLink::Present() {
 // for the retrace must not miss it because the host was busy.
 void SdlLink::OnFrame(pc::Machine& machine) {
     if (present_pending_) Present();  // the program has not waited since the last frame
-    machine.vga().ScanOut(next_);
-    // An unchanged screen is not drawn again: an idle text screen costs nothing.
-    if (next_.width != frame_.width || next_.height != frame_.height ||
-        next_.pixels != frame_.pixels) {
-        std::swap(frame_, next_);
-        present_pending_ = true;
+    // Nothing that shows changed (memory, registers, palette, blink and cursor phases, the
+    // mouse pointer): the picture is the one already on the screen.
+    if (!machine.vga().PictureUnchanged(shown_stamp_)) {
+        machine.vga().ScanOut(next_, &shown_stamp_);
+        // The same picture again (a write of what was there) is not drawn again either.
+        if (next_.width != frame_.width || next_.height != frame_.height ||
+            next_.pixels != frame_.pixels) {
+            std::swap(frame_, next_);
+            present_pending_ = true;
+        }
     }
     control_.OnFrame(machine);
 }

@@ -78,8 +78,9 @@ class SdlLink : public pc::HostLink {
     bool event_waiting_ = false;
     bool present_pending_ = false;  // frame_ has not been drawn yet
     int64_t last_pump_ns_ = 0;
-    pc::Frame frame_;  // what the window shows
-    pc::Frame next_;   // the frame being scanned out
+    pc::Frame frame_;               // what the window shows
+    pc::Frame next_;                // the frame being scanned out
+    pc::PictureStamp shown_stamp_;  // what frame_ was made from
 };
 
 }  // namespace host

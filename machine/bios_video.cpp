@@ -917,10 +917,12 @@ void VideoBios::Dispatch(Registers& r) {
 }  // namespace
 
 void Vga::BiosVideo(Registers& regs) {
+    NotePictureChange();  // the BIOS writes the card's memory and registers directly
     VideoBios(*this, machine_).Dispatch(regs);
 }
 
 void Vga::SetMode(uint8_t mode, bool clear) {
+    NotePictureChange();
     VideoBios(*this, machine_).SetMode(mode, clear);
 }
 

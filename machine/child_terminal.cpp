@@ -183,16 +183,23 @@ void ChildTerminal::Output(const char* bytes, size_t length, void* self) {
 
 int ChildTerminal::Start(const std::string& path, const std::vector<std::string>& argv,
                          const std::string& directory) {
+    // A host without pseudo-terminals still runs the child, on /dev/null, unseen.
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return EAGAIN;
-    const char* slave = ::ptsname(master_);
-    if (slave == nullptr) return EAGAIN;
-    const std::string slave_name = slave;
-    struct winsize size {};
-    size.ws_row = kRows;
-    size.ws_col = kColumns;
-    ::ioctl(master_, TIOCSWINSZ, &size);
-    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    const char* slave = nullptr;
+    if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0)
+        slave = ::ptsname(master_);
+    if (slave == nullptr && master_ >= 0) {
+        ::close(master_);
+        master_ = -1;
+    }
+    const std::string slave_name = slave != nullptr ? slave : "/dev/null";
+    if (master_ >= 0) {
+        struct winsize size {};
+        size.ws_row = kRows;
+        size.ws_col = kColumns;
+        ::ioctl(master_, TIOCSWINSZ, &size);
+        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    }
 
     // A session of its own, with the terminal as its controlling terminal and its three
     // standard handles; no shell in between.
@@ -226,7 +233,7 @@ int ChildTerminal::Start(const std::string& path, const std::vector<std::string>
         pid_ = -1;
         return error;
     }
-    Seed();
+    if (master_ >= 0) Seed();
     return 0;
 }
 
@@ -288,6 +295,7 @@ std::string ChildTerminal::KeyBytes(uint16_t code) {
 
 bool ChildTerminal::SendKeys() {
     bool sent = false;
+    if (master_ < 0) return false;
     while (machine_.bios().KeyAvailable()) {
         const uint16_t code = machine_.bios().PopKey();
         if (code == 0) continue;  // the break's place holder
@@ -314,6 +322,10 @@ bool ChildTerminal::SendKeys() {
 // the machine.
 bool ChildTerminal::Drain(int quiet_ms) {
     bool got = false;
+    if (master_ < 0) {
+        if (quiet_ms > 0) ::usleep(useconds_t(quiet_ms) * 1000);
+        return false;
+    }
     const int64_t give_up = MonotonicMs() + 200;
     char buffer[4096];
     for (;;) {
@@ -369,7 +381,7 @@ void ChildTerminal::Paint() {
 // True while the child, or the job in the terminal's foreground, is running rather than
 // waiting (for a key, or for a program it started).
 bool ChildTerminal::Busy() const {
-    const pid_t candidates[] = {pid_, ::tcgetpgrp(master_)};
+    const pid_t candidates[] = {pid_, master_ >= 0 ? ::tcgetpgrp(master_) : -1};
     for (pid_t pid : candidates) {
         if (pid <= 0) continue;
         std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");

@@ -120,7 +120,7 @@ void Machine::Write8(uint32_t linear, uint8_t value) {
     linear %= kMemorySize;
     if (linear - kVideoWindowStart < kVideoWindowSize) {
         Charge(kVideoByteNs);
-        vga_->MemWrite(linear - kVideoWindowStart, value);
+        vga_->MemWrite(linear - kVideoWindowStart, value);  // notes a change it makes
         return;
     }
     // The ROM is read-only.
@@ -172,7 +172,10 @@ void Machine::Out(uint16_t port, uint8_t value) {
         default:
             break;
     }
-    if (vga_->ClaimsPort(port)) vga_->PortWrite(port, value);
+    if (vga_->ClaimsPort(port)) {
+        if (!Vga::TracksPortChanges(port)) vga_->NotePictureChange();
+        vga_->PortWrite(port, value);
+    }
 }
 
 uint32_t Machine::Vector(uint8_t vector) const {

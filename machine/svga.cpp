@@ -99,17 +99,20 @@ void ModeInfo(Machine& machine, Registers& r) {
 // so the refresh follows the line count (60 Hz above 400 lines, 70 Hz at 400).
 void ProgramRegisters(Vga& vga, const VesaMode& m) {
     auto& c = vga.crtc;
-    c[0x11] &= 0x7F;  // registers 0-7 writable
-    c[0x01] = uint8_t(m.width / 8 - 1);
-    c[0x09] = 0x40;  // one scan line a row
-    c[0x13] = uint8_t(m.width / 8);
+    c[CrtcReg::kVerticalRetraceEnd] &= uint8_t(~CrtcReg::kRetraceEndProtect);
+    c[CrtcReg::kHorizontalDisplayEnd] = uint8_t(m.width / 8 - 1);
+    c[CrtcReg::kMaxScanLine] = CrtcReg::kMaxScanLineCompare9;  // one scan line a row
+    c[CrtcReg::kOffset] = uint8_t(m.width / 8);
     const int end = m.height - 1;
     const int total = m.vertical_total - 2;
-    c[0x12] = uint8_t(end);
-    c[0x06] = uint8_t(total);
-    c[0x07] = uint8_t(((end >> 7) & 0x02) | ((end >> 3) & 0x40) | ((total >> 8) & 0x01) |
-                      ((total >> 4) & 0x20) | 0x10);
-    c[0x0C] = c[0x0D] = 0;
+    c[CrtcReg::kVerticalDisplayEnd] = uint8_t(end);
+    c[CrtcReg::kVerticalTotal] = uint8_t(total);
+    c[CrtcReg::kOverflow] =
+        uint8_t(((end >> 8) & 1 ? CrtcReg::kOverflowDisplayEnd8 : 0) |
+                ((end >> 9) & 1 ? CrtcReg::kOverflowDisplayEnd9 : 0) |
+                ((total >> 8) & 1 ? CrtcReg::kOverflowTotal8 : 0) |
+                ((total >> 9) & 1 ? CrtcReg::kOverflowTotal9 : 0) | CrtcReg::kOverflowLineCompare8);
+    c[CrtcReg::kStartAddressHigh] = c[CrtcReg::kStartAddressLow] = 0;
     vga.misc_output = m.misc_output;
 }
 
@@ -211,7 +214,8 @@ void SvgaScanOut(const Vga& vga, Frame& frame) {
     if (frame.width != m.width || frame.height != m.height) frame.Resize(m.width, m.height);
     // The sequencer's screen-off bit, or the attribute controller handed to the processor,
     // blank the screen as in the VGA modes.
-    if ((vga.seq[1] & 0x20) || !(vga.attr_index & 0x20)) {
+    if ((vga.seq[SeqReg::kClockingMode] & SeqReg::kClockingScreenOff) ||
+        !(vga.attr_index & AttrReg::kPaletteSource)) {
         std::fill(frame.pixels.begin(), frame.pixels.end(), 0u);
         return;
     }

@@ -1,5 +1,6 @@
 #include "machine/vga.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "machine/machine.h"
@@ -73,7 +74,10 @@ uint8_t Vga::MemRead(uint32_t window_offset) {
 
 void Vga::MemWrite(uint32_t window_offset, uint8_t value) {
     if (svga.mode != nullptr) {
-        if (svga.Claims(window_offset)) svga.WindowWrite(window_offset, value);
+        if (svga.Claims(window_offset)) {
+            if (svga.WindowRead(window_offset) != value) NotePictureChange();
+            svga.WindowWrite(window_offset, value);
+        }
         return;
     }
     uint32_t address;
@@ -90,7 +94,7 @@ void Vga::MemWrite(uint32_t window_offset, uint8_t value) {
         offset = address & 0xFFFF;
     }
     if (enable == 0) return;
-    WriteThroughPipeline(offset, enable, value);
+    if (WriteThroughPipeline(offset, enable, value)) NotePictureChange();
 }
 
 // Write mode 0 with nothing in the way: no rotation or logical function, no set/reset for
@@ -119,20 +123,29 @@ bool Vga::MemWriteSpan(uint32_t window_offset, const uint8_t* bytes, uint8_t fil
         if (!(enable & (1 << p))) continue;
         uint8_t* to = planes[size_t(p)].data() + offset;
         if (bytes != nullptr) {
+            if (std::memcmp(to, bytes, count) != 0) NotePictureChange();
             std::memcpy(to, bytes, count);
         } else {
+            if (std::any_of(to, to + count, [fill](uint8_t b) { return b != fill; }))
+                NotePictureChange();
             std::memset(to, fill, count);
         }
     }
     return true;
 }
 
-void Vga::WriteThroughPipeline(uint32_t offset, uint8_t enable, uint8_t value) {
+bool Vga::WriteThroughPipeline(uint32_t offset, uint8_t enable, uint8_t value) {
+    bool changed = false;
+    auto store = [&](int p, uint8_t byte) {
+        uint8_t& at = planes[size_t(p)][offset];
+        changed |= at != byte;
+        at = byte;
+    };
     if (StraightWrites(enable)) {
         for (int p = 0; p < 4; ++p) {
-            if (enable & (1 << p)) planes[size_t(p)][offset] = value;
+            if (enable & (1 << p)) store(p, value);
         }
-        return;
+        return changed;
     }
     const uint8_t mode = gc[GcReg::kMode] & GcReg::kModeWriteMask;
     const uint8_t function = (gc[GcReg::kDataRotate] >> 3) & 3;
@@ -150,7 +163,7 @@ void Vga::WriteThroughPipeline(uint32_t offset, uint8_t enable, uint8_t value) {
                                                           : rotated;
                 break;
             case 1:  // the latches go back unchanged
-                planes[size_t(p)][offset] = latched;
+                store(p, latched);
                 continue;
             case 2:
                 data = Expand(value & bit);
@@ -172,7 +185,28 @@ void Vga::WriteThroughPipeline(uint32_t offset, uint8_t enable, uint8_t value) {
             default:
                 break;
         }
-        planes[size_t(p)][offset] = uint8_t((data & mask) | (latched & ~mask));
+        store(p, uint8_t((data & mask) | (latched & ~mask)));
+    }
+    return changed;
+}
+
+bool Vga::TracksPortChanges(uint16_t port) {
+    switch (port) {
+        case VgaPort::kAttrIndex:
+        case VgaPort::kMiscWrite:
+        case VgaPort::kSeqIndex:
+        case VgaPort::kSeqData:
+        case VgaPort::kPelMask:
+        case VgaPort::kDacReadIndex:
+        case VgaPort::kDacWriteIndex:
+        case VgaPort::kDacData:
+        case VgaPort::kGcIndex:
+        case VgaPort::kGcData:
+        case VgaPort::kCrtcIndex:
+        case VgaPort::kCrtcData:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -227,23 +261,25 @@ void Vga::PortWrite(uint16_t port, uint8_t value) {
     switch (port) {
         case VgaPort::kAttrIndex:
             if (!attr_flipflop_data) {
+                // The palette address source blanks the screen or shows it again.
+                if ((attr_index ^ value) & AttrReg::kPaletteSource) NotePictureChange();
                 attr_index = value & 0x3F;  // bits 6-7 do not exist
             } else if ((attr_index & AttrReg::kIndexMask) < AttrReg::kCount) {
-                attr[attr_index & AttrReg::kIndexMask] = value;
+                Store(attr[attr_index & AttrReg::kIndexMask], value);
             }
             attr_flipflop_data = !attr_flipflop_data;
             return;
         case VgaPort::kMiscWrite:
-            misc_output = value;
+            Store(misc_output, value);
             return;
         case VgaPort::kSeqIndex:
             seq_index = value;
             return;
         case VgaPort::kSeqData:
-            seq[seq_index & (SeqReg::kCount - 1)] = value;
+            Store(seq[seq_index & (SeqReg::kCount - 1)], value);
             return;
         case VgaPort::kPelMask:
-            dac_mask = value;
+            Store(dac_mask, value);
             return;
         case VgaPort::kDacReadIndex:
             dac_read_index = value;
@@ -262,7 +298,7 @@ void Vga::PortWrite(uint16_t port, uint8_t value) {
             gc_index = value;
             return;
         case VgaPort::kGcData:
-            gc[gc_index & (GcReg::kCount - 1)] = value;
+            Store(gc[gc_index & (GcReg::kCount - 1)], value);
             return;
         case VgaPort::kCrtcIndex:
             crtc_index = value;
@@ -282,17 +318,18 @@ void Vga::WriteCrtc(uint8_t index, uint8_t value) {
         (crtc[CrtcReg::kVerticalRetraceEnd] & CrtcReg::kRetraceEndProtect)) {
         if (index == CrtcReg::kOverflow) {
             constexpr uint8_t kBit8 = CrtcReg::kOverflowLineCompare8;
-            crtc[CrtcReg::kOverflow] =
-                uint8_t((crtc[CrtcReg::kOverflow] & ~kBit8) | (value & kBit8));
+            Store(crtc[CrtcReg::kOverflow],
+                  uint8_t((crtc[CrtcReg::kOverflow] & ~kBit8) | (value & kBit8)));
         }
         return;
     }
-    crtc[index] = value;
+    Store(crtc[index], value);
 }
 
 void Vga::WriteDacData(uint8_t value) {
     dac_pending[dac_write_component] = value & 0x3F;
     if (++dac_write_component < 3) return;
+    if (dac[dac_write_index] != dac_pending) NotePictureChange();
     dac[dac_write_index] = dac_pending;
     dac_write_component = 0;
     ++dac_write_index;  // wraps from 255 to 0

@@ -170,7 +170,17 @@ class Vga {
 
     // Turns the current state into a picture (the size of the displayed mode: 720x400 for
     // mode 3, 640x400 for 8-dot text, 320x200 for mode 13h, 640x480 for mode 12h, ...).
-    void ScanOut(Frame& frame);
+    // With a stamp, also notes what the picture depended on.
+    void ScanOut(Frame& frame, PictureStamp* stamp = nullptr);
+    bool PictureUnchanged(const PictureStamp& shown) const;
+    // Something that can change the picture happened. The card notes the writes that change
+    // its memory (planes or SVGA window), a register or the DAC; the machine notes every
+    // BIOS video call and every write to a port of the card that TracksPortChanges does not
+    // name, so a port or service added later is counted without further work. A new way
+    // of writing the card's memory must note its changes here.
+    void NotePictureChange() { ++picture_changes_; }
+    // Ports whose writes the card itself notes only when they change a stored value.
+    static bool TracksPortChanges(uint16_t port);
     bool InTextMode() const;
     TextDump DumpText() const;
 
@@ -210,16 +220,23 @@ class Vga {
   private:
     // Window offset to card address, or false when the memory map leaves it unclaimed.
     bool MapWindow(uint32_t window_offset, uint32_t* address) const;
-    void WriteThroughPipeline(uint32_t plane_offset, uint8_t plane_enable, uint8_t value);
+    // True when a plane byte changed.
+    bool WriteThroughPipeline(uint32_t plane_offset, uint8_t plane_enable, uint8_t value);
     bool StraightWrites(uint8_t plane_enable) const;
+    void Store(uint8_t& field, uint8_t value) {
+        if (field != value) NotePictureChange();
+        field = value;
+    }
     void WriteCrtc(uint8_t index, uint8_t value);
     void WriteDacData(uint8_t value);
     uint8_t ReadDacData();
     // The card as the BIOS leaves it at power-on: mode 3 registers, palette and font, and
     // the ROM font tables in the video BIOS segment.
     void PowerOn();
+    PictureStamp CurrentStamp() const;
 
     Machine& machine_;
+    uint64_t picture_changes_ = 0;
     std::vector<uint32_t> line_buffer_;  // one scan line, one character wider for panning
 };
 

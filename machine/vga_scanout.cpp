@@ -14,6 +14,14 @@ constexpr int kMaxLines = 2048;
 constexpr int kBlinkFrames = 16;  // text blinks 16 frames on, 16 off
 constexpr int kCursorFrames = 8;  // the cursor blinks twice as fast
 
+bool BlinkPhaseOn(uint64_t frame_number) {
+    return (frame_number / kBlinkFrames) % 2 == 0;
+}
+
+bool CursorPhaseOn(uint64_t frame_number) {
+    return (frame_number / kCursorFrames) % 2 == 0;
+}
+
 uint32_t Rgb(const std::array<uint8_t, 3>& entry) {
     auto eight = [](uint8_t v) {
         v &= 0x3F;
@@ -120,7 +128,35 @@ int MonitorLines(uint8_t misc, int displayed) {
 
 }  // namespace
 
-void Vga::ScanOut(Frame& frame) {
+PictureStamp Vga::CurrentStamp() const {
+    PictureStamp now;
+    now.changes = picture_changes_;
+    const uint64_t frame_number = machine_.FrameCount();
+    now.blink_phase = BlinkPhaseOn(frame_number);
+    now.cursor_phase = CursorPhaseOn(frame_number);
+    const Mouse& mouse = machine_.mouse();
+    now.pointer_visible = mouse.PointerVisible();
+    if (now.pointer_visible) {
+        now.pointer_row = mouse.PointerRow();
+        now.pointer_column = mouse.PointerColumn();
+        now.screen_mask = mouse.screen_mask();
+        now.cursor_mask = mouse.cursor_mask();
+    }
+    return now;
+}
+
+bool Vga::PictureUnchanged(const PictureStamp& shown) const {
+    const PictureStamp now = CurrentStamp();
+    if (now.changes != shown.changes) return false;
+    if (shown.blinking && now.blink_phase != shown.blink_phase) return false;
+    if (shown.cursor && now.cursor_phase != shown.cursor_phase) return false;
+    return now.pointer_visible == shown.pointer_visible && now.pointer_row == shown.pointer_row &&
+           now.pointer_column == shown.pointer_column && now.screen_mask == shown.screen_mask &&
+           now.cursor_mask == shown.cursor_mask;
+}
+
+void Vga::ScanOut(Frame& frame, PictureStamp* stamp) {
+    if (stamp != nullptr) *stamp = CurrentStamp();
     if (svga.mode != nullptr) {
         SvgaScanOut(*this, frame);
         return;
@@ -181,15 +217,16 @@ void Vga::ScanOut(Frame& frame) {
     // Text state.
     const uint64_t frame_number = machine_.FrameCount();
     const bool blink_mode = mode_control & AttrReg::kModeBlink;
-    const bool blink_visible = (frame_number / kBlinkFrames) % 2 == 0;
+    const bool blink_visible = BlinkPhaseOn(frame_number);
     const bool line_graphics = mode_control & AttrReg::kModeLineGraphics;
     const uint8_t map_select = seq[SeqReg::kCharMapSelect];
     const uint32_t font_a = FontBlockOffset(((map_select >> 3) & 4) | ((map_select >> 2) & 3));
     const uint32_t font_b = FontBlockOffset(((map_select >> 2) & 4) | (map_select & 3));
     const int cursor_start = crtc[CrtcReg::kCursorStart] & CrtcReg::kCursorLineMask;
     const int cursor_end = crtc[CrtcReg::kCursorEnd] & CrtcReg::kCursorLineMask;
-    const bool cursor_on = !(crtc[CrtcReg::kCursorStart] & CrtcReg::kCursorOff) &&
-                           cursor_start <= cursor_end && (frame_number / kCursorFrames) % 2 == 0;
+    const bool cursor_enabled =
+        !(crtc[CrtcReg::kCursorStart] & CrtcReg::kCursorOff) && cursor_start <= cursor_end;
+    const bool cursor_phase_on = CursorPhaseOn(frame_number);
     const uint32_t cursor_address =
         uint32_t(crtc[CrtcReg::kCursorLocationHigh]) << 8 | crtc[CrtcReg::kCursorLocationLow];
 
@@ -200,9 +237,20 @@ void Vga::ScanOut(Frame& frame) {
         (r.start + uint32_t(mouse.PointerRow()) * r.pitch + uint32_t(mouse.PointerColumn())) &
         0xFFFF;
 
-    auto text_line = [&](uint32_t row, int scan, bool split) {
-        const bool cursor_row = cursor_on && scan >= cursor_start && scan <= cursor_end;
-        uint32_t* px = line;
+    // Text is decoded a character row at a time: the cells' colours, glyphs and flags once,
+    // then each of the row's scan lines only looks up its line of every glyph.
+    struct TextCell {
+        uint32_t fg, bg;
+        const uint8_t* glyph;
+        bool hidden;  // blinked off
+        bool cursor;  // the cursor's cell
+        bool ninth;   // a line-drawing character: the ninth dot repeats the eighth
+    };
+    std::array<TextCell, kMaxColumns + 1> cells;
+    bool cells_valid = false, cells_split = false;
+    uint32_t cells_row = 0;
+    bool blinking_shown = false, cursor_shown = false;
+    auto decode_row = [&](uint32_t row, bool split) {
         for (int c = 0; c <= r.columns; ++c) {
             const uint32_t address = (row + uint32_t(c)) & 0xFFFF;
             const uint32_t offset = (address << r.shift) & 0xFFFF;
@@ -213,13 +261,34 @@ void Vga::ScanOut(Frame& frame) {
                 ch = uint8_t(cell);
                 at = uint8_t(cell >> 8);
             }
-            const uint32_t fg = rgb16[at & 0x0F];
-            const uint32_t bg = rgb16[blink_mode ? (at >> 4) & 7 : at >> 4];
-            uint8_t dots = p2[((at & 0x08) ? font_a : font_b) + uint32_t(ch) * 32 + uint32_t(scan)];
-            if (blink_mode && (at & 0x80) && !blink_visible) dots = 0;
-            const bool cursor_here = cursor_row && address == cursor_address;
-            if (cursor_here) dots = 0xFF;
-            const uint32_t diff = fg ^ bg;
+            TextCell& cell = cells[size_t(c)];
+            cell.fg = rgb16[at & 0x0F];
+            cell.bg = rgb16[blink_mode ? (at >> 4) & 7 : at >> 4];
+            cell.glyph = p2 + ((at & 0x08) ? font_a : font_b) + uint32_t(ch) * 32;
+            const bool blinks = blink_mode && (at & 0x80);
+            blinking_shown |= blinks;
+            cell.hidden = blinks && !blink_visible;
+            cell.cursor = address == cursor_address;
+            cell.ninth = line_graphics && ch >= 0xC0 && ch <= 0xDF;
+        }
+        cells_valid = true;
+        cells_row = row;
+        cells_split = split;
+    };
+    auto text_line = [&](uint32_t row, int scan, bool split) {
+        if (!cells_valid || row != cells_row || split != cells_split) decode_row(row, split);
+        const bool cursor_row = cursor_enabled && scan >= cursor_start && scan <= cursor_end;
+        uint32_t* px = line;
+        for (int c = 0; c <= r.columns; ++c) {
+            const TextCell& cell = cells[size_t(c)];
+            uint8_t dots = cell.hidden ? 0 : cell.glyph[scan];
+            bool cursor_here = false;
+            if (cursor_row && cell.cursor) {
+                cursor_shown = true;
+                cursor_here = cursor_phase_on;
+                if (cursor_here) dots = 0xFF;
+            }
+            const uint32_t fg = cell.fg, bg = cell.bg, diff = fg ^ bg;
             const auto& m = tables.dot_masks[dots];
             px[0] = bg ^ (diff & m[0]);
             px[1] = bg ^ (diff & m[1]);
@@ -229,12 +298,7 @@ void Vga::ScanOut(Frame& frame) {
             px[5] = bg ^ (diff & m[5]);
             px[6] = bg ^ (diff & m[6]);
             px[7] = bg ^ (diff & m[7]);
-            if (nine_dots) {
-                // The ninth dot repeats the eighth for the line-drawing characters only.
-                bool ninth =
-                    cursor_here || (line_graphics && ch >= 0xC0 && ch <= 0xDF && (dots & 1));
-                px[8] = ninth ? fg : bg;
-            }
+            if (nine_dots) px[8] = (cursor_here || (cell.ninth && (dots & 1))) ? fg : bg;
             px += cell_width;
         }
     };
@@ -279,6 +343,10 @@ void Vga::ScanOut(Frame& frame) {
     const int filled = (r.lines + step - 1) / step;
     if (filled < height) {
         std::fill(frame.pixels.begin() + long(filled) * width, frame.pixels.end(), overscan);
+    }
+    if (stamp != nullptr) {
+        stamp->blinking = blinking_shown;
+        stamp->cursor = cursor_shown;
     }
 }
 

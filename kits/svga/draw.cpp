@@ -3,6 +3,7 @@
 
 #include "kits/svga/screen.h"
 #include "kits/svga/svgakit.h"
+#include "machine/vga.h"
 #include "runtime/dos.h"
 
 namespace svgakit {
@@ -129,9 +130,10 @@ void SetPaletteRange(const uint8_t* table, int16_t first, int16_t last) {
     first = std::max<int16_t>(first, 0);
     last = std::min<int16_t>(last, 255);
     if (first > last) return;
-    rt::outportb(0x3C8, uint8_t(first));
+    rt::outportb(pc::VgaPort::kDacWriteIndex, uint8_t(first));
     for (int i = 0; i <= last - first; ++i) {
-        for (int c = 0; c < 3; ++c) rt::outportb(0x3C9, uint8_t(table[i * 3 + c] & 0x3F));
+        for (int c = 0; c < 3; ++c)
+            rt::outportb(pc::VgaPort::kDacData, uint8_t(table[i * 3 + c] & 0x3F));
     }
 }
 

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "browser/browser.h"
 #include "browser/config.h"
+#include "browser/filelist.h"
 #include "machine/bios.h"
 #include "machine/dos.h"
 #include "machine/machine.h"
@@ -115,6 +117,26 @@ TEST_F(ExternalTest, NoMatchingMaskDoesNothingAtAll) {
     DIR_RunExternal("title.ans");
     EXPECT_EQ(Console(), "");
     EXPECT_TRUE(Args().empty());
+}
+
+TEST_F(ExternalTest, OpeningAnExternalEntryNoMaskMatchesOrTheViewerItselfDoesNothing) {
+    FileEntry entries[2] = {};
+    FileEntry* const saved = FileList;
+    FileList = entries;
+    std::strcpy(entries[0].name, "title.ans");  // typed EXT by a description line
+    entries[0].type = FT_EXTERNAL;
+    std::strcpy(entries[1].name, "kolbrin.exe");
+    entries[1].type = FT_EXE;
+    entries[0].tag = entries[1].tag = 0xFF;
+    FileListCount = FileCount = 2;
+    TagCount = 0;
+    External("*.GIF", "VIEW $F");
+    EXPECT_EQ(DIR_OpenEntry(0), kOpenBack);
+    EXPECT_EQ(DIR_OpenEntry(1), kOpenBack);
+    EXPECT_EQ(Console(), "");
+    EXPECT_TRUE(Args().empty());
+    FileList = saved;
+    FileListCount = FileCount = 0;
 }
 
 TEST_F(ExternalTest, AProgramOnlyInTheCurrentDirectoryIsNotFoundAndNothingRuns) {

@@ -16,7 +16,10 @@
 #include "browser/sauce.h"
 #include "decode/bin.h"
 #include "graphics/vga_cells.h"
+#include "host/program.h"
+#include "runtime/stdlib.h"
 #include "tests/graphics/vga_fixture.h"
+#include "tests/host/headless_run.h"
 
 namespace vgatest {
 namespace {
@@ -27,6 +30,17 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
 }
 uint16_t Le16(const std::vector<uint8_t>& b, size_t at) {
     return uint16_t(b[at] | b[at + 1] << 8);
+}
+
+// A picture of 30 lines of blocks and shades for the runs.
+void NewPictureForRun() {
+    LS_Clear();
+    PictureColumns = 80;
+    LinesPerPage = 97;
+    for (int32_t n = 0; n < 31; ++n) {
+        ScreenCell* record = LS_Line(n);
+        for (int x = 0; x < 80; ++x) record[x] = {uint8_t(x % 2 ? 0xDB : 0xB1), uint8_t(n % 16)};
+    }
 }
 
 class BmpTest : public VgaFixture {
@@ -266,6 +280,71 @@ TEST_F(BmpTest, FileCutShortIsRemovedAndReported) {
     ::signal(SIGXFSZ, previous);
     EXPECT_FALSE(Exists("FULL.BMP"));
     EXPECT_NE(Console().find("ARGH: No space left on device\n"), std::string::npos) << Console();
+}
+
+// In debug mode, through the headless host: the log lines with their pauses, and the percent
+// box left on the screen for the caller's redraw.
+int16_t g_debug_target = 0;  // 0: a file that can be made, 1: one that cannot
+int DebugBmpProgram(int, char**) {
+    DIR_ResetConfig();
+    I_ResetMem();
+    RD_Reset();
+    DBG_Reset();
+    VGA_ForgetPalette();
+    if (I_InitMem() != 0) return 99;
+    DebugMode = 1;
+    NewPictureForRun();
+    BMP_Write(g_debug_target == 0 ? "D:\\LOG.BMP" : "D:\\NOSUCH\\LOG.BMP", 30);
+    DebugMode = 0;
+    return 0;
+}
+
+class BmpDebugRun : public testing::Test {
+  protected:
+    std::string Run(const std::string& script_text) {
+        const std::string script = dir_ / "script.txt";
+        std::ofstream(script) << script_text;
+        std::vector<std::string> words = {"bmp", "--display=headless", "--script=" + script,
+                                          "--mount=D:" + dir_.root().string(),
+                                          "--snapshot=" + (dir_ / "end.png")};
+        EXPECT_EQ(RunHeadless(words, {"KOLBRIN.EXE", DebugBmpProgram}, &err_), 0) << err_;
+        return Dump("end.txt");
+    }
+    std::string Dump(const std::string& name) const {
+        std::ifstream in(dir_ / name);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    host::ScratchDir dir_;
+    std::string err_;
+};
+
+TEST_F(BmpDebugRun, LogsOpeningAndTheHeaderWithPausesAndLeavesTheBox) {
+    const std::string end =
+        Run("wait 5\nsnapshot " + (dir_ / "one.png") + "\ntap Space\nwait 5\nsnapshot " +
+            (dir_ / "two.png") + "\ntap Space\nwait 5\n");
+    const std::string one = Dump("one.txt"), two = Dump("two.txt");
+    EXPECT_NE(one.find("Opening D:\\LOG.BMP"), std::string::npos) << one;
+    EXPECT_NE(one.find("Debug_Pause: Press a key..."), std::string::npos);
+    EXPECT_EQ(one.find("Writing Header..."), std::string::npos);
+    EXPECT_NE(two.find("Writing Header..."), std::string::npos) << two;
+    EXPECT_NE(end.find("Percent Read"), std::string::npos) << end;
+    // The gauge as last set: at 90 %, 23 of its 25 cells (30 lines set it every third).
+    std::string gauge;
+    for (int k = 0; k < 23; ++k) gauge += "\u2593";
+    EXPECT_NE(end.find(gauge + "\u2591\u2591"), std::string::npos) << end;
+    std::ifstream file(dir_ / "LOG.BMP", std::ios::binary | std::ios::ate);
+    EXPECT_EQ(int(file.tellg()), 1076 + 80 * 60);
+}
+
+TEST_F(BmpDebugRun, LogsTheOpenFailureAndPauses) {
+    g_debug_target = 1;
+    const std::string end =
+        Run("wait 5\ntap Space\nwait 5\nsnapshot " + (dir_ / "one.png") + "\ntap Space\nwait 5\n");
+    g_debug_target = 0;
+    const std::string one = Dump("one.txt");
+    EXPECT_NE(one.find("Open Failed!"), std::string::npos) << one;
+    EXPECT_NE(one.find("Debug_Pause: Press a key..."), std::string::npos);
+    EXPECT_NE(err_.find("ARGH: Path not found\n"), std::string::npos) << err_;
 }
 
 }  // namespace

@@ -146,6 +146,18 @@ TEST_F(GifViewRun, PictureTooBigIsNotShownAndOnlyTheDebugLogSaysWhy) {
     EXPECT_EQ(EndText().find("too big"), std::string::npos);
 }
 
+TEST_F(GifViewRun, DebugModeNamesTheModeChosenAndPausesBeforeSettingIt) {
+    DebugMode = 1;
+    EXPECT_EQ(Run(giftest::SimpleGif(640, 350),
+                  "wait 10\nsnapshot SHOT\ntap Space\nwait 10\ntap Esc\nwait 10\n"),
+              0)
+        << err_;
+    std::ifstream in(dir_ / "shot.txt");
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(text.find("Choosing 640x400"), std::string::npos) << text;
+    EXPECT_NE(text.find("Debug_Pause: Press a key..."), std::string::npos) << text;
+}
+
 TEST_F(GifViewRun, DamagedPictureIsNotShown) {
     std::string bytes = giftest::SimpleGif(200, 100);
     bytes.resize(bytes.size() / 2);

@@ -23,9 +23,11 @@
 
 namespace {
 
+// Lines a file has, and what the decoder reports: the row the cursor ends on, after the last
+// line end, minus 1.
 constexpr int kLines = 600;
-// What the decoder reports: the row the cursor ends on, after the last line end, minus 1.
 constexpr int kLength = kLines - 1;
+int g_lines = kLines;
 
 // File k's line n: 79 full blocks, then the line ends. The first four carry n in base 7 (so
 // every line looks different), the rest ANSI colour (n + k) mod 7 + 31.
@@ -44,7 +46,7 @@ int ColourOf(int file, int line, int x) {
 }
 std::string TaggedFile(int file) {
     std::string bytes;
-    for (int n = 0; n < kLines; ++n) {
+    for (int n = 0; n < g_lines; ++n) {
         for (int x = 0; x < 79; ++x) {
             if (x < 5) bytes += "\x1b[3" + std::to_string(AnsiColourOf(file, n, x)) + "m";
             bytes += '\xDB';
@@ -115,13 +117,13 @@ class SvgaRun : public testing::Test {
     }
     // Counts the pixels of the picture's band that differ from lines p onwards of `files`
     // files at x0.
-    static int Mismatches(const pc::Frame& f, int files, int x0, int p) {
+    static int Mismatches(const pc::Frame& f, int files, int x0, int p, int length = kLength) {
         int wrong = 0;
         for (int y = 0; y < f.height; ++y) {
             const int n = p + y / 2;
             for (int x = 0; x < files * 80; ++x) {
                 const int file = x / 80;
-                const bool ink = n < kLength && x % 80 < 79;
+                const bool ink = n < length && x % 80 < 79;
                 const uint32_t want = ink ? TextRgb(ColourOf(file, n, x % 80)) : 0;
                 wrong += f.At(x0 + x, y) != want;
             }
@@ -181,6 +183,21 @@ TEST_F(SvgaRun, HeldDownScrollsTheBlockFrameByFrameInS768) {
     // One step a frame: speeds 1, 2, 3, then 4 for the rest of the 30 frames held, then
     // 3, 2, 1 once let go.
     EXPECT_EQ(found, 1 + 2 + 3 + 27 * 4 + 3 + 2 + 1);
+}
+
+TEST_F(SvgaRun, PictureOf300LinesCannotScrollInS768) {
+    g_lines = 301;
+    ASSERT_EQ(Run(1, 6,
+                  "wait 10\npress Down\nwait 20\nrelease Down\nwait 5\nsnapshot SHOT1\n"
+                  "tap Esc\nwait 20\n"),
+              0)
+        << err_;
+    const pc::Frame f = Shot(1);
+    ASSERT_EQ(f.width, 1024);
+    // The picture is 300 lines long; the line after it, which the store also holds, is
+    // drawn as it is, and below that the screen stays black.
+    EXPECT_EQ(Mismatches(f, 1, 472, 0, 301), 0) << "still from line 0";
+    g_lines = kLines;
 }
 
 TEST_F(SvgaRun, KeypadPlusFromS768GoesOnTo25LinesText) {

@@ -9,7 +9,7 @@ scenario_start kolbrin "$1" "$2"
 mkdir -p "$work/bin" "$work/tools" "$work/art" "$work/good" "$work/bad" "$work/home"
 cp "$build/kolbrin" "$work/bin/kolbrin"
 printf '\033[1;36mHello\033[0m\r\n' > "$work/art/title.ans"
-printf 'x' > "$work/art/song.mod"
+printf 'x' > "$work/art/photo.png"
 
 # Programs on PATH: one shows what it was given and waits for a line, as a viewer would.
 cat > "$work/tools/showit" <<'SH'
@@ -20,7 +20,7 @@ read answer
 SH
 chmod 755 "$work/tools/showit"
 cat > "$work/bin/KOLBRIN.CNF" <<'CNF'
-External=*.MOD:SHOWIT $F -Q=
+External=*.PNG:SHOWIT $F -Q=
 FunctionAF2=SHOWIT from-alt-f2
 CNF
 
@@ -52,13 +52,19 @@ shows shell 'echo hello-from-$((6*7))' "shell"
 shows back "Description" "back from the shell"
 grep -q "hello-from" "$work/back.txt" && fail "back from the shell: the shell is still on the screen"
 
+# The Shell label does the same with the mouse.
+run "$work/art" "wait 10\nclick left 70 13\nwait 40\n$(shot label)\ntype exit\ntap Enter\nwait 30\n$(shot label_back)\ntap Esc\nwait 10\n"
+expect_ok "shell label"
+shows label "Kolbrin Swapping out..." "shell label"
+shows label_back "Description" "back from the shell label"
+
 # An External command (with its pause) on a picture of its type: the resolved program, the
 # name for $F, its output on the screen, then the key prompt.
 run "$work/art" "wait 10\ntap Enter\nwait 20\n$(shot external)\ntap Enter\nwait 10\n$(shot pause)\ntap Space\nwait 20\n$(shot after)\ntap Esc\nwait 10\n"
 expect_ok "external"
 shows external "Executing external command: C:" "external"
 shows external "showit got: " "external"
-shows external "song.mod -Q" "external"
+shows external "photo.png -Q" "external"
 shows pause "Massage a key..." "external pause"
 shows after "Description" "after the external command"
 

@@ -41,6 +41,20 @@ eval "$(png_stats "$work/b1.png")"
 grep -q "Description" "$work/b1.txt" || fail "esc: the browser is not redrawn"
 grep -q "apple.ans" "$work/b1.txt" || fail "esc: the list is not redrawn"
 
+# The 160-column sample BIN opened on its own: centred from pixel 79 in VGA; in VGAW its
+# first column falls off the left edge and its spare cells fill the last two pixels.
+cp "$scenarios/../../samples/DUNES.BIN" "$work/DUNES.BIN"
+for mode in VGA VGAW; do
+    run "$work" "wait 30\n$(shot d$mode)\ntap Esc\nwait 20\n" -M:$mode DUNES.BIN
+    [ "$status" -eq 0 ] || fail "dunes $mode: status $status"
+    eval "$(png_stats "$work/d$mode.png")"
+    case $mode in
+        VGA) [ "$minx" = 79 ] && [ "$maxx" = 238 ] || fail "dunes VGA: x $minx-$maxx, not 79-238" ;;
+        VGAW) [ "$minx" = 0 ] && [ "$maxx" -le 317 ] && [ "$maxx" -ge 300 ] ||
+            fail "dunes VGAW: x $minx-$maxx, not 0-317" ;;
+    esac
+done
+
 # Keypad + inside the view: from VGA to S480, shown by the SVGA renderer at 640 x 480.
 run "$work/art" "wait 10\ntap KpPlus\ntap KpPlus\ntap KpPlus\ntap Enter\nwait 30\ntap KpPlus\nwait 30\n$(shot s1)\ntap Esc\nwait 20\n$(shot s2)\ntap Esc\nwait 10\n"
 eval "$(png_stats "$work/s1.png")"

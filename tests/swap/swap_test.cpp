@@ -23,7 +23,8 @@ enum class Place { Xms, Ems, Disk };
 pc::Profile ProfileFor(Place place) {
     pc::Profile p;
     p.xms_kb = place == Place::Xms ? 16384 : 0;
-    p.ems_pages = place == Place::Disk ? 0 : 512;
+    // Without EMS the line store lies in conventional memory, and is swapped with the rest.
+    p.ems_pages = place == Place::Ems ? 512 : 0;
     return p;
 }
 
@@ -145,6 +146,24 @@ TEST_F(SwapTest, ExpandedMemoryOtherThanTheSwapPagesIsLeftAlone) {
     rt::int86(0x67, &r, &r);
     for (int i = 0; i < 16384; ++i)
         ASSERT_EQ(machine->mem[0xE0000 + uint32_t(i)], uint8_t(i * 7)) << i;
+}
+
+TEST_F(SwapTest, TheSwapFileHoldsTheImageThenEveryExtraBlockAsOneStream) {
+    Start(Place::Disk);
+    FillFarHeap();
+    Script("COPIER", "#!/bin/sh\ncp KOLBRIN.SWP image.bin\n");
+    uint8_t code = 0;
+    ASSERT_EQ(SWAP_Exec("D:\\COPIER.EXE", "", &code, "kolbrin.swp"), kSwapOk);
+    const SwapControlBlock* cb = SWAP_ControlBlock();
+    std::string expected;
+    auto piece = [&](uint16_t segment, uint16_t paragraphs) {
+        const uint8_t* at = machine->mem.data() + pc::Linear(segment, 0);
+        expected.append(reinterpret_cast<const char*>(at), size_t(paragraphs) * 16);
+    };
+    piece(cb->save_start, cb->main_save_size);
+    for (int i = 0; i < cb->extra_count; ++i) piece(cb->extra[i].segment, cb->extra[i].size);
+    EXPECT_EQ(expected.size(), size_t(cb->total_save_size) * 16);
+    EXPECT_TRUE(Read("image.bin") == expected);
 }
 
 TEST_F(SwapTest, APieceOfExactlyOneChunkIsOneFullWriteAndAWriteOfNothing) {
