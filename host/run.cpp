@@ -26,6 +26,7 @@
 #include "host/sdl_display.h"
 #include "host/snapshot.h"
 #include "host/tty_display.h"
+#include "host/version.h"
 #include "machine/dos.h"
 #include "machine/drives.h"
 #include "machine/machine.h"
@@ -146,6 +147,8 @@ int RunOnMachine(const ProgramInfo& program, const HostOptions& options, pc::Hos
         status = kForcedEndStatus;
     }
     if (ended) ended();
+    FlushConsole(1);
+    FlushConsole(2);
     std::fflush(stdout);
     if (!failed.empty()) {
         std::fprintf(stderr, "%s: stopped by an internal error: %s\n", name.c_str(),
@@ -175,6 +178,10 @@ int Run(int argc, char** argv, const ProgramInfo& program) {
     if (!ParseHostOptions(argc, argv, &options, &error)) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return kUsageStatus;
+    }
+    if (options.version) {
+        std::printf("%s %s\n", name.c_str(), kVersion);
+        return 0;
     }
     if (options.help) {
         std::fputs(HostOptionsHelp().c_str(), stdout);
@@ -233,6 +240,7 @@ int Run(int argc, char** argv, const ProgramInfo& program) {
     window.title = program.dos_name != nullptr ? program.dos_name : name;
     window.scale = options.scale != 0 ? options.scale : 2;
     window.fullscreen = options.fullscreen;
+    window.screenshot_name = name;
     std::unique_ptr<SdlLink> link = SdlLink::Open(window, control, &error);
     if (!link) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/program.h"
+#include "host/version.h"
 #include "runtime/conio.h"
 #include "runtime/dir.h"
 #include "runtime/dos.h"
@@ -304,6 +305,12 @@ TEST_F(NoDisplayRun, NothingToShowOrDriveTheProgramIsAnErrorNotASilentRun) {
     // A script or a frame limit makes it a headless run.
     EXPECT_EQ(RunDefault(ReadKeysForever, {"--frames=3"}), 0);
     EXPECT_TRUE(g_ran);
+}
+
+TEST_F(HeadlessRun, VersionIsPrintedWithoutRunning) {
+    EXPECT_EQ(Run(RecordArguments, {"--version"}), 0);
+    EXPECT_FALSE(g_ran);
+    EXPECT_EQ(out_, std::string("test ") + kVersion + "\n");
 }
 
 TEST_F(HeadlessRun, HelpListsTheHostOptionsWithoutRunning) {
