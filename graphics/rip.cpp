@@ -30,6 +30,9 @@ static rt::far_void ClipboardBlock;  // the image of a level-1 "C", or none
 static char TextSlot[kRipTextSlot];
 static RipPoint Points[kRipPoints];
 static unsigned BytesSinceStatus = 0;
+// The keyboard buffer's head and tail words; the data area is plain memory, read in place.
+static const uint16_t* BufferHead = nullptr;
+static const uint16_t* BufferTail = nullptr;
 
 static void ReleaseClipboard() {
     if (ClipboardBlock) rt::farfree(ClipboardBlock);
@@ -55,8 +58,7 @@ static bool StopKeyWaiting() {
         BytesSinceStatus = 0;
         (void)rt::inportb(kKeyboardStatus);
     }
-    const rt::far_ptr<uint16_t> head(0x40, 0x1A), tail(0x40, 0x1C);
-    if (uint16_t(head[0]) == uint16_t(tail[0])) return false;
+    if (*BufferHead == *BufferTail) return false;
     const uint8_t scan = rt::inportb(kKeyboardData);
     return scan == kScanEsc || scan == kScanEnter;
 }
@@ -302,6 +304,8 @@ static void Command(uint8_t letter, int level) {
 
 int16_t RIP_Interpret(const char* chunk) {
     RipScript = reinterpret_cast<const uint8_t*>(chunk);
+    BufferHead = rt::far_ptr<uint16_t>(0x40, 0x1A).native();
+    BufferTail = rt::far_ptr<uint16_t>(0x40, 0x1C).native();
     int state = 0;  // 0 nothing seen, 1 in RIP text, 2 right after "|"
     while (true) {
         const uint8_t c = *RipScript;

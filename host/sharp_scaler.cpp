@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 namespace host {
 
@@ -59,53 +60,88 @@ void SharpScaler::Configure(int src_w, int src_h, int dst_w, int dst_h) {
     size_t width = size_t(std::max(dst_w, 0));
     upper_.assign(width, 0);
     lower_.assign(width, 0);
-    left_.assign(width, 0);
-    right_.assign(width, 0);
     blended_columns_ = 0;
-    column_weights_.assign(width / 2, Wide{});
-    for (size_t x = 0; x < width; ++x) {
-        uint16_t weight = uint16_t(columns_[x].weight);
-        if (weight != 0) ++blended_columns_;
-        if (x / 2 < column_weights_.size()) {
-            for (size_t lane = 0; lane < 4; ++lane)
-                column_weights_[x / 2][(x % 2) * 4 + lane] = weight;
+    for (const Tap& t : columns_) {
+        if (t.weight != 0) ++blended_columns_;
+    }
+    ConfigurePeriod();
+}
+
+void SharpScaler::ConfigurePeriod() {
+    period_ = period_step_ = periodic_columns_ = 0;
+    period_left_.clear();
+    period_weights_.clear();
+    period_inverse_.clear();
+    if (src_w_ <= 0 || dst_w_ <= 0) return;
+    const int g = std::gcd(src_w_, dst_w_);
+    int period = dst_w_ / g, step = src_w_ / g;
+    if (period % 2 != 0) {  // pairs of columns go through the vectors together
+        period *= 2;
+        step *= 2;
+    }
+    if (period > dst_w_) return;
+    // Whole periods from the start that repeat the first exactly and read no further than
+    // the row's last pixel (the right neighbour included).
+    const int last = src_w_ - 1;
+    int periods = 0;
+    for (int start = 0; start + period <= dst_w_; start += period, ++periods) {
+        bool same = true;
+        for (int j = 0; j < period && same; ++j) {
+            const Tap& first = columns_[size_t(j)];
+            const Tap& here = columns_[size_t(start + j)];
+            same = here.index == first.index + periods * step && here.weight == first.weight &&
+                   here.index + 1 <= last;
         }
+        if (!same) break;
+    }
+    if (periods == 0) return;
+    period_ = period;
+    period_step_ = step;
+    periodic_columns_ = periods * period;
+    for (int j = 0; j < period; ++j) period_left_.push_back(columns_[size_t(j)].index);
+    for (int j = 0; j < period; j += 2) {
+        Wide w{}, v{};
+        for (int lane = 0; lane < 8; ++lane) {
+            w[lane] = uint16_t(columns_[size_t(j + lane / 4)].weight);
+            v[lane] = uint16_t(256 - w[lane]);
+        }
+        period_weights_.push_back(w);
+        period_inverse_.push_back(v);
     }
 }
 
 void SharpScaler::ScaleRow(const uint32_t* src_row, uint32_t* out) const {
-    const int last = src_w_ - 1;
     if (blended_columns_ == 0) {
         for (int x = 0; x < dst_w_; ++x) out[x] = src_row[columns_[size_t(x)].index];
         return;
     }
-    if (blended_columns_ * 2 < dst_w_) {  // enlarging: mostly copies
-        for (int x = 0; x < dst_w_; ++x) {
-            const Tap& t = columns_[size_t(x)];
-            out[x] = t.weight == 0
-                         ? src_row[t.index]
-                         : Blend(src_row[t.index], src_row[std::min(t.index + 1, last)], t.weight);
-        }
-        return;
-    }
-    // Mostly mixes: gather both neighbours of every column, then mix them in vectors.
-    for (int x = 0; x < dst_w_; ++x) {
-        int index = columns_[size_t(x)].index;
-        left_[size_t(x)] = src_row[index];
-        right_[size_t(x)] = src_row[std::min(index + 1, last)];
-    }
+    // Whole periods: two columns at a time, each the mix of its two source pixels.
     int x = 0;
-    for (; x + 2 <= dst_w_; x += 2) {
-        Narrow a, b;
-        std::memcpy(&a, &left_[size_t(x)], sizeof a);
-        std::memcpy(&b, &right_[size_t(x)], sizeof b);
-        const Wide& w = column_weights_[size_t(x / 2)];
-        Wide mixed = (Widen(a) * (Wide{} + 256 - w) + Widen(b) * w + 128) >> 8;
-        Narrow result = __builtin_convertvector(mixed, Narrow);
-        std::memcpy(out + x, &result, sizeof result);
+    const int* left = period_left_.data();
+    const Wide* weights = period_weights_.data();
+    const Wide* inverse = period_inverse_.data();
+    const int period = period_, step = period_step_, periodic = periodic_columns_;
+    for (const uint32_t* base = src_row; x < periodic; x += period, base += step) {
+        for (int j = 0; j < period; j += 2) {
+            const uint32_t* a0 = base + left[j];
+            const uint32_t* a1 = base + left[j + 1];
+            const uint32_t lefts[2] = {a0[0], a1[0]}, rights[2] = {a0[1], a1[1]};
+            Narrow a, b;
+            std::memcpy(&a, lefts, sizeof a);
+            std::memcpy(&b, rights, sizeof b);
+            Wide mixed = (Widen(a) * inverse[j / 2] + Widen(b) * weights[j / 2] + 128) >> 8;
+            Narrow result = __builtin_convertvector(mixed, Narrow);
+            std::memcpy(out + x + j, &result, sizeof result);
+        }
     }
-    for (; x < dst_w_; ++x)
-        out[x] = Blend(left_[size_t(x)], right_[size_t(x)], columns_[size_t(x)].weight);
+    // The rest of the row, up to its last pixel.
+    const int last = src_w_ - 1;
+    for (; x < dst_w_; ++x) {
+        const Tap& t = columns_[size_t(x)];
+        out[x] = t.weight == 0
+                     ? src_row[t.index]
+                     : Blend(src_row[t.index], src_row[std::min(t.index + 1, last)], t.weight);
+    }
 }
 
 void SharpScaler::Scale(const uint32_t* src, uint32_t* dst, int dst_pitch) const {

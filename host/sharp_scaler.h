@@ -35,14 +35,21 @@ class SharpScaler {
         int weight;
     };
     static std::vector<Tap> Taps(int src, int dst);
+    void ConfigurePeriod();
     void ScaleRow(const uint32_t* src_row, uint32_t* out) const;
 
     int src_w_ = 0, src_h_ = 0, dst_w_ = 0, dst_h_ = 0;
     std::vector<Tap> columns_, rows_;
-    int blended_columns_ = 0;           // columns that mix two source pixels
-    std::vector<Wide> column_weights_;  // the weights of columns 2i and 2i+1, per channel
-    mutable std::vector<uint32_t> upper_, lower_;  // source rows scaled across
-    mutable std::vector<uint32_t> left_, right_;   // each column's two source pixels
+    int blended_columns_ = 0;  // columns that mix two source pixels
+    // The columns repeat every `period_` output columns (an even number), `period_step_`
+    // source pixels further on: for src and dst with greatest common divisor g, dst / g
+    // columns from src / g pixels. Each period is scaled by one small table; the columns
+    // after the last whole period inside the row are done one by one.
+    int period_ = 0, period_step_ = 0;
+    int periodic_columns_ = 0;
+    std::vector<int> period_left_;  // each column's left source pixel, from the period's start
+    std::vector<Wide> period_weights_, period_inverse_;  // per pair of columns, per channel
+    mutable std::vector<uint32_t> upper_, lower_;        // source rows scaled across
 };
 
 // a and b mixed, weight of b in 0..256.

@@ -31,49 +31,77 @@ bool Within(double angle, int start, int end) {
     return (angle >= start && angle <= end) || (angle + 360 >= start && angle + 360 <= end);
 }
 
-// The pixels of an ellipse centred on (cx, cy), screen coordinates, one quadrant at a time
-// mirrored (the midpoint method); with `whole` every pixel, else those whose angle lies in
-// start .. end.
+// Where the range start .. end (end >= start, at most a turn apart) covers quadrant q (90q to
+// 90q + 90 degrees): 0 not at all, 1 in part, 2 wholly.
+int QuadrantCover(int q, int start, int end) {
+    int cover = 0;
+    for (int turn : {0, 360}) {
+        const int low = 90 * q + turn, high = low + 90;
+        if (start <= low && end >= high) return 2;
+        if (start <= high && end >= low) cover = 1;  // the ends may touch an axis
+    }
+    return cover;
+}
+
+// The pixels of an ellipse centred on (cx, cy), screen coordinates, by the midpoint method;
+// with `whole` every pixel, else those whose angle lies in start .. end. Each quadrant is
+// walked on its own, so neighbouring pixels are plotted one after another.
 void EllipsePixels(int cx, int cy, int rx, int ry, int start, int end, bool whole) {
     rx = std::clamp(rx, 0, kLargestRadius);
     ry = std::clamp(ry, 0, kLargestRadius);
-    auto plot = [&](int dx, int dy) {
-        if (!whole) {
-            double angle = std::atan2(-double(dy) * std::max(rx, 1), double(dx) * std::max(ry, 1));
-            angle = angle * 180 / kPi;
-            if (angle < 0) angle += 360;
-            if (!Within(angle, start, end)) return;
+    if (rx == 0 || ry == 0) {
+        // Flat: a line along the axis, its points taken by angle like any other.
+        for (int d = -std::max(rx, ry); d <= std::max(rx, ry); ++d) {
+            const int dx = rx == 0 ? 0 : d, dy = rx == 0 ? d : 0;
+            const double angle = dx > 0 ? 0 : dx < 0 ? 180 : dy < 0 ? 90 : dy > 0 ? 270 : 0;
+            if (whole || Within(angle, start, end)) PlotClipped(cx + dx, cy + dy, State.colour);
         }
-        PlotClipped(cx + dx, cy + dy, State.colour);
-    };
-    auto plot4 = [&](int x, int y) {
-        plot(x, y);
-        if (x != 0) plot(-x, y);
-        if (y != 0) plot(x, -y);
-        if (x != 0 && y != 0) plot(-x, -y);
-    };
-    const double a2 = double(rx) * rx, b2 = double(ry) * ry;
-    int x = 0, y = ry;
-    double p = b2 - a2 * ry + a2 / 4;
-    while (b2 * x < a2 * y) {
-        plot4(x, y);
-        ++x;
-        if (p < 0) {
-            p += b2 * (2 * x + 1);
-        } else {
-            --y;
-            p += b2 * (2 * x + 1) - 2 * a2 * y;
-        }
+        return;
     }
-    p = b2 * (x + 0.5) * (x + 0.5) + a2 * (y - 1.0) * (y - 1.0) - a2 * b2;
-    while (y >= 0) {
-        plot4(x, y);
-        --y;
-        if (p > 0) {
-            p += a2 * (1 - 2 * y);
-        } else {
+    const double a2 = double(rx) * rx, b2 = double(ry) * ry;
+    for (int q = 0; q < 4; ++q) {
+        const int cover = whole ? 2 : QuadrantCover(q, start, end);
+        if (cover == 0) continue;
+        const int sx = (q == 0 || q == 3) ? 1 : -1, sy = q < 2 ? -1 : 1;
+        auto plot = [&](int x, int y) {
+            // Each axis point belongs to one quadrant: +x to 0, -y (up) to 1, -x to 2, +y to 3.
+            if ((y == 0 && x != 0 && (q == 1 || q == 3)) ||
+                (x == 0 && y != 0 && (q == 0 || q == 2))) {
+                return;
+            }
+            if (x == 0 && y == 0 && q != 0) return;
+            const int dx = sx * x, dy = sy * y;
+            if (cover == 1) {
+                double angle =
+                    std::atan2(-double(dy) * std::max(rx, 1), double(dx) * std::max(ry, 1));
+                angle = angle * 180 / kPi;
+                if (angle < 0) angle += 360;
+                if (!Within(angle, start, end)) return;
+            }
+            PlotClipped(cx + dx, cy + dy, State.colour);
+        };
+        int x = 0, y = ry;
+        double p = b2 - a2 * ry + a2 / 4;
+        while (b2 * x < a2 * y) {
+            plot(x, y);
             ++x;
-            p += b2 * (2 * x) + a2 * (1 - 2 * y);
+            if (p < 0) {
+                p += b2 * (2 * x + 1);
+            } else {
+                --y;
+                p += b2 * (2 * x + 1) - 2 * a2 * y;
+            }
+        }
+        p = b2 * (x + 0.5) * (x + 0.5) + a2 * (y - 1.0) * (y - 1.0) - a2 * b2;
+        while (y >= 0) {
+            plot(x, y);
+            --y;
+            if (p > 0) {
+                p += a2 * (1 - 2 * y);
+            } else {
+                ++x;
+                p += b2 * (2 * x) + a2 * (1 - 2 * y);
+            }
         }
     }
 }
@@ -85,6 +113,7 @@ void EllipseOutline(int cx, int cy, int rx, int ry, int start, int end, bool who
         EllipsePixels(cx, cy, rx - 1, ry - 1, start, end, whole);
         EllipsePixels(cx, cy, rx + 1, ry + 1, start, end, whole);
     }
+    ega::Flush();
 }
 
 void ArcPoint(int cx, int cy, int rx, int ry, int angle, int* x, int* y) {
@@ -107,8 +136,14 @@ void Slice(int x, int y, int start, int end, int rx, int ry) {
         points[n++] = cx;
         points[n++] = cy;
     }
-    for (int angle = start; angle < end; ++angle)
-        ArcPoint(cx, cy, rx, ry, angle, &points[n], &points[n + 1]), n += 2;
+    // Chords that stay within a quarter of a pixel of the arc: the outline drawn over the
+    // fill's edge leaves no gap between them.
+    const double radius = std::max(std::max(rx, ry), 1);
+    const int step = std::clamp(int(2 * std::sqrt(0.5 / radius) * 180 / kPi), 1, 15);
+    for (int angle = start; angle < end; angle += step) {
+        ArcPoint(cx, cy, rx, ry, angle, &points[n], &points[n + 1]);
+        n += 2;
+    }
     ArcPoint(cx, cy, rx, ry, end, &points[n], &points[n + 1]);
     n += 2;
     if (!FillPolygon(n / 2, points)) State.result = grNoScanMem;

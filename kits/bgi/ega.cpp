@@ -11,60 +11,90 @@ namespace {
 using pc::GcReg;
 using pc::SeqReg;
 using pc::VgaPort;
-constexpr uint8_t kWriteMode2 = 2;
+// Plots and spans use write mode 3: the colour comes from the set/reset register, and the
+// byte written is the bit mask, so a pixel costs no register write. Rows of images use
+// write mode 0 through the map mask.
+constexpr uint8_t kWriteMode0 = 0, kWriteMode3 = 3;
 
 const rt::far_ptr<uint8_t> kScreen(0xA000, 0);
 
 // What the registers hold, so repeated values are not written again.
-uint8_t BitMask = 0xFF, Function = 0, Mode = 0, MapMask = 0x0F;
+uint8_t SetReset = 0, Function = 0, Mode = 0, MapMask = 0x0F, BitMask = 0xFF;
+// Plots waiting to be written: pixels of one colour in one byte go out as one masked write.
+uint16_t PendingOffset = 0;
+uint8_t PendingMask = 0, PendingColour = 0;
 
 void Gc(uint8_t index, uint8_t value) {
     rt::outport(VgaPort::kGcIndex, uint16_t(index | (value << 8)));
 }
-void SetBitMask(uint8_t mask) {
-    if (mask != BitMask) Gc(GcReg::kBitMask, BitMask = mask);
-}
 void SetMode(uint8_t mode) {
     if (mode != Mode) Gc(GcReg::kMode, Mode = mode);
 }
+void SetColour(uint8_t colour) {
+    if (colour != SetReset) Gc(GcReg::kSetReset, SetReset = colour);
+}
+void SetBitMask(uint8_t mask) {
+    if (mask != BitMask) Gc(GcReg::kBitMask, BitMask = mask);
+}
 void SetMapMask(uint8_t mask) {
-    if (mask != MapMask)
+    if (mask != MapMask) {
         rt::outport(VgaPort::kSeqIndex, uint16_t(SeqReg::kMapMask | ((MapMask = mask) << 8)));
+    }
 }
 uint16_t Offset(int x, int y) {
     return uint16_t(y * kRowBytes + (x >> 3));
 }
-// Writes colour to the bits of `mask` at offset (write mode 2; the read loads the latches
-// that keep the other bits).
+// Writes colour to the bits of `mask` at offset. The read loads the latches, which keep the
+// other bits and which the logical function combines with; a whole byte copied needs none.
 void Put(uint16_t offset, uint8_t mask, uint8_t colour) {
-    SetBitMask(mask);
-    (void)uint8_t(kScreen[offset]);
-    kScreen[offset] = colour;
+    SetMode(kWriteMode3);
+    SetColour(colour);
+    if (mask != 0xFF || Function != 0) (void)uint8_t(kScreen[offset]);
+    kScreen[offset] = mask;
 }
 
 }  // namespace
 
+void Flush() {
+    if (PendingMask == 0) return;
+    Put(PendingOffset, PendingMask, PendingColour);
+    PendingMask = 0;
+}
+
 void Begin() {
-    Gc(GcReg::kSetReset, 0);
+    PendingMask = 0;
+    Gc(GcReg::kSetReset, SetReset = 0);
     Gc(GcReg::kEnableSetReset, 0);
     Gc(GcReg::kDataRotate, Function = 0);
-    Gc(GcReg::kMode, Mode = kWriteMode2);
+    Gc(GcReg::kMode, Mode = kWriteMode3);
     Gc(GcReg::kBitMask, BitMask = 0xFF);
     Gc(GcReg::kColourDontCare, 0x0F);
     rt::outport(VgaPort::kSeqIndex, uint16_t(SeqReg::kMapMask | ((MapMask = 0x0F) << 8)));
 }
 
 void SetFunction(uint8_t function) {
-    if (function != Function) Gc(GcReg::kDataRotate, Function = function);
+    if (function == Function) return;
+    Flush();
+    Gc(GcReg::kDataRotate, Function = function);
 }
 
 void Plot(int x, int y, uint8_t colour) {
-    SetMode(kWriteMode2);
-    Put(Offset(x, y), uint8_t(0x80 >> (x & 7)), colour);
+    const uint16_t offset = Offset(x, y);
+    const uint8_t bit = uint8_t(0x80 >> (x & 7));
+    // A pixel already waiting is written first, so an exclusive-or plot twice undoes itself.
+    if (PendingMask != 0 && offset == PendingOffset && colour == PendingColour &&
+        !(PendingMask & bit)) {
+        PendingMask |= bit;
+        return;
+    }
+    Flush();
+    PendingOffset = offset;
+    PendingMask = bit;
+    PendingColour = colour;
 }
 
 uint8_t Read(int x, int y) {
-    SetMode(kWriteMode2);
+    Flush();
     const uint16_t offset = Offset(x, y);
     const uint8_t bit = uint8_t(0x80 >> (x & 7));
     uint8_t colour = 0;
@@ -76,26 +106,28 @@ uint8_t Read(int x, int y) {
 }
 
 void PatternSpan(int y, int x0, int x1, uint8_t pattern, uint8_t colour, uint8_t background) {
+    Flush();
     if (x0 > x1) return;
-    SetMode(kWriteMode2);
     const uint8_t saved = Function;
     SetFunction(0);
-    for (int column = x0 >> 3; column <= x1 >> 3; ++column) {
-        uint8_t mask = 0xFF;
-        if (column == x0 >> 3) mask &= uint8_t(0xFF >> (x0 & 7));
-        if (column == x1 >> 3) mask &= uint8_t(0xFF << (7 - (x1 & 7)));
-        const uint16_t offset = uint16_t(y * kRowBytes + column);
-        if (pattern == 0xFF || colour == background) {
-            Put(offset, mask, colour);
-            continue;
+    // The pattern's ones in the colour, then its zeros in the background colour: the
+    // set/reset register changes at most twice a span.
+    const bool two = pattern != 0xFF && colour != background;
+    for (int pass = 0; pass < (two ? 2 : 1); ++pass) {
+        const uint8_t bits = pass == 0 ? (two ? pattern : 0xFF) : uint8_t(~pattern);
+        for (int column = x0 >> 3; column <= x1 >> 3; ++column) {
+            uint8_t mask = bits;
+            if (column == x0 >> 3) mask &= uint8_t(0xFF >> (x0 & 7));
+            if (column == x1 >> 3) mask &= uint8_t(0xFF << (7 - (x1 & 7)));
+            if (mask != 0)
+                Put(uint16_t(y * kRowBytes + column), mask, pass == 0 ? colour : background);
         }
-        if (mask & pattern) Put(offset, uint8_t(mask & pattern), colour);
-        if (mask & ~pattern) Put(offset, uint8_t(mask & ~pattern), background);
     }
     SetFunction(saved);
 }
 
 void ReadRow(int y, int x0, int n, uint8_t* colours) {
+    Flush();
     for (int i = 0; i < n; ++i) colours[i] = 0;
     if (n <= 0) return;
     const int x1 = x0 + n - 1;
@@ -113,10 +145,11 @@ void ReadRow(int y, int x0, int n, uint8_t* colours) {
 }
 
 void WriteRow(int y, int x0, int n, const uint8_t* colours) {
+    Flush();
     if (n <= 0) return;
     const int x1 = x0 + n - 1;
     // Write mode 0 with no rotation: each plane's byte goes through the bit mask.
-    SetMode(0);
+    SetMode(kWriteMode0);
     const uint8_t saved = Function;
     SetFunction(0);
     for (int column = x0 >> 3; column <= x1 >> 3; ++column) {
@@ -139,16 +172,17 @@ void WriteRow(int y, int x0, int n, const uint8_t* colours) {
         }
     }
     SetMapMask(0x0F);
-    SetMode(kWriteMode2);
+    SetBitMask(0xFF);
+    SetMode(kWriteMode3);
     SetFunction(saved);
 }
 
-uint8_t MatchByte(int y, int column, uint8_t colour) {
+void MatchBytes(int y, int column, int count, uint8_t colour, uint8_t* bits) {
+    Flush();
     Gc(GcReg::kColourCompare, colour);
-    SetMode(kWriteMode2 | GcReg::kModeReadMode1);
-    const uint8_t bits = kScreen[uint16_t(y * kRowBytes + column)];
-    SetMode(kWriteMode2);
-    return bits;
+    SetMode(kWriteMode3 | GcReg::kModeReadMode1);
+    for (int i = 0; i < count; ++i) bits[i] = kScreen[uint16_t(y * kRowBytes + column + i)];
+    SetMode(kWriteMode3);
 }
 
 }  // namespace bgi::ega

@@ -8,11 +8,14 @@ namespace bgi::ega {
 
 constexpr int kWidth = 640, kHeight = 350, kRowBytes = 80;
 
-// After the mode set: write mode 2, all planes, function "copy".
+// After the mode set: write mode 3, all planes, function "copy".
 void Begin();
 // The graphics controller's logical function for plots: 0 copy, 18h exclusive or.
 void SetFunction(uint8_t function);
+// Plots wait while they fall in the same byte in the same colour; any other call here, or
+// Flush, writes them. Every drawing operation ends with Flush.
 void Plot(int x, int y, uint8_t colour);
+void Flush();
 uint8_t Read(int x, int y);
 // x0 .. x1 inclusive; colour where the pattern byte has a 1 (bit 7 is x = 0 mod 8), the
 // background colour where it has a 0. Always copies.
@@ -20,8 +23,8 @@ void PatternSpan(int y, int x0, int x1, uint8_t pattern, uint8_t colour, uint8_t
 // n pixels from (x0, y), one colour a byte, read or written (copy).
 void ReadRow(int y, int x0, int n, uint8_t* colours);
 void WriteRow(int y, int x0, int n, const uint8_t* colours);
-// Bits set where the eight pixels of byte column `column` of row y have this colour (read
-// mode 1, colour compare).
-uint8_t MatchByte(int y, int column, uint8_t colour);
+// `count` bytes of row y from byte column `column`, with bits set where the pixels have this
+// colour (read mode 1, colour compare).
+void MatchBytes(int y, int column, int count, uint8_t colour, uint8_t* bits);
 
 }  // namespace bgi::ega

@@ -15,7 +15,9 @@ constexpr int kMapBytes = ega::kRowBytes * ega::kHeight;
 // pixels already filled.
 uint8_t BorderMap[kMapBytes];
 uint8_t FilledMap[kMapBytes];
-bool BorderRowRead[ega::kHeight];
+// Border pixels are read 64 at a time (8 bytes of a row), when first looked at.
+constexpr int kChunkBytes = 8, kChunksPerRow = ega::kRowBytes / kChunkBytes;
+bool ChunkRead[ega::kHeight][kChunksPerRow];
 uint8_t BorderColour = 0;
 
 bool Bit(const uint8_t* map, int x, int y) {
@@ -23,11 +25,11 @@ bool Bit(const uint8_t* map, int x, int y) {
 }
 
 bool Blocked(int x, int y) {
-    if (!BorderRowRead[y]) {
-        for (int column = 0; column < ega::kRowBytes; ++column) {
-            BorderMap[y * ega::kRowBytes + column] = ega::MatchByte(y, column, BorderColour);
-        }
-        BorderRowRead[y] = true;
+    const int chunk = x / (8 * kChunkBytes);
+    if (!ChunkRead[y][chunk]) {
+        ega::MatchBytes(y, chunk * kChunkBytes, kChunkBytes, BorderColour,
+                        &BorderMap[y * ega::kRowBytes + chunk * kChunkBytes]);
+        ChunkRead[y][chunk] = true;
     }
     return Bit(BorderMap, x, y) || Bit(FilledMap, x, y);
 }
@@ -144,7 +146,7 @@ void floodfill(int x, int y, int border) {
     if (x < ClipLeft() || x > ClipRight() || y < ClipTop() || y > ClipBottom()) return;
     BorderColour = uint8_t(border & 15);
     std::memset(FilledMap, 0, sizeof FilledMap);
-    std::memset(BorderRowRead, 0, sizeof BorderRowRead);
+    std::memset(ChunkRead, 0, sizeof ChunkRead);
     Seeds seeds{reinterpret_cast<int16_t*>(State.work), int(State.work_size / 4)};
     seeds.Push(x, y);
     FillFrom(seeds);

@@ -48,12 +48,14 @@ void StyledLine(int x0, int y0, int x1, int y1) {
             y += sy;
         }
     }
+    ega::Flush();
     ega::SetFunction(kCopy);
 }
 
 void putpixel(int x, int y, int colour) {
     if (!State.active) return;
     PlotClipped(x + State.left, y + State.top, uint8_t(colour & 15));
+    ega::Flush();
 }
 
 unsigned getpixel(int x, int y) {

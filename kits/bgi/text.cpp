@@ -138,6 +138,7 @@ void DrawText(int x, int y, const char* text) {
         }
         along += Advance(c);
     }
+    ega::Flush();
     State.line_pattern = pattern;
     State.thickness = thickness;
     State.write_mode = write_mode;

@@ -3,6 +3,7 @@
 #include "graphics/rip.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "store/line_store.h"
 #include "store/memory.h"
 #include "store/reader.h"
+#include "tests/graphics/rip_script.h"
 #include "tests/host/scratch_dir.h"
 
 namespace {
@@ -229,6 +231,42 @@ TEST_F(RipTest, ViewEmptiesTheLineStoresPageWindow) {
     int nonzero = 0;
     for (int i = 0; i < 4096; ++i) nonzero += page[i] != 0;
     EXPECT_EQ(nonzero, 0);
+}
+
+// The host process's resident memory in KB.
+long ResidentKb() {
+    std::ifstream in("/proc/self/statm");
+    long pages = 0, resident = 0;
+    in >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+TEST_F(RipTest, TenMegabyteScriptIsShownWithConstantMemory) {
+    // Blocks of art between runs of interactive commands the viewer passes over (mouse
+    // regions, buttons), written out piece by piece; the last command marks the end.
+    {
+        std::ofstream out(dir_ / "BIG.RIP", std::ios::binary);
+        riptest::ArtScript art;
+        const std::string skipped =
+            "|1M00000000HR9P0000000000|1U0000HR9P00000000000000000000\\\r\n";
+        size_t written = 0;
+        while (written < 10u * 1024 * 1024) {
+            std::string block = art.Make(256);
+            while (block.size() < 4096) block += skipped;
+            out << block;
+            written += block.size();
+        }
+        out << "|c08|X0A0A";
+    }
+    const unsigned long heap = rt::farcoreleft();
+    const long before = ResidentKb();
+    Press(pc::Key::Space);
+    ASSERT_EQ(RIP_View("D:\\BIG.RIP"), 0);
+    EXPECT_EQ(rt::farcoreleft(), heap);
+    EXPECT_LT(ResidentKb() - before, 2048);
+    // The view ended in text mode, which leaves plane 3 alone: the script's last pixel, in
+    // colour 8, is there.
+    EXPECT_TRUE(machine->vga().planes[3][10 * 80 + 1] & 0x20);
 }
 
 TEST_F(RipTest, ViewFailsWithoutTheFileOrTheScriptBuffer) {

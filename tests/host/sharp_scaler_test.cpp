@@ -78,6 +78,12 @@ TEST(SharpScaler, MatchesEnlargeThenSmoothForEveryUsualSize) {
     ExpectMatchesDefinition(720, 400, 1440, 1080);  // text full screen
     ExpectMatchesDefinition(640, 480, 1000, 750);
     ExpectMatchesDefinition(7, 5, 23, 17);
+    // Column patterns with long, odd and single-column periods, and shrinking.
+    ExpectMatchesDefinition(720, 400, 1280, 960);
+    ExpectMatchesDefinition(640, 400, 1440, 1080);
+    ExpectMatchesDefinition(721, 400, 997, 600);
+    ExpectMatchesDefinition(9, 3, 8, 3);
+    ExpectMatchesDefinition(1, 1, 5, 5);
 }
 
 TEST(SharpScaler, WholeFactorsCopyPixelsExactly) {
