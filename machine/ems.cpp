@@ -60,10 +60,17 @@ class ExpandedMemory {
     void Call(Registers& r) {
         // While the manager works, the logical pages hold the truth: what the program wrote
         // through the frame goes back to its pages first, and the frame shows them after.
+        if (r.ah() == 0x44 || r.ah() == 0x50) {
+            // A map call changes no page: only the windows it maps anew are copied.
+            const PageMap before = map_;
+            r.set_ah(Dispatch(r));
+            Remap(before);
+            return;
+        }
         const bool touches_pages = TouchesPages(r.ah());
-        if (touches_pages) SaveFrame();
+        if (touches_pages) SaveFrame(map_);
         r.set_ah(Dispatch(r));
-        if (touches_pages) LoadFrame();
+        if (touches_pages) LoadFrame(map_);
     }
 
   private:
@@ -167,14 +174,47 @@ class ExpandedMemory {
 
     // The frame is machine memory that programs write directly. Saving goes in physical page
     // order, so when one logical page shows in two windows the higher window's bytes win.
-    void SaveFrame() {
+    void SaveFrame(const PageMap& map) {
         for (int p = 0; p < kEmsPhysicalPages; ++p) {
-            if (map_[p].mapped()) std::memcpy(PageBytes(map_[p]), Window(p), kEmsPageSize);
+            if (map[p].mapped()) std::memcpy(PageBytes(map[p]), Window(p), kEmsPageSize);
         }
     }
-    void LoadFrame() {
+    void LoadFrame(const PageMap& map) {
         for (int p = 0; p < kEmsPhysicalPages; ++p) {
-            if (map_[p].mapped()) std::memcpy(Window(p), PageBytes(map_[p]), kEmsPageSize);
+            if (map[p].mapped()) std::memcpy(Window(p), PageBytes(map[p]), kEmsPageSize);
+        }
+    }
+    // After a map call: the windows whose mapping changed go back to their old pages and
+    // show their new ones. A page shown in two windows, before or after, takes the whole
+    // frame through its pages, so that both windows agree as they did before.
+    void Remap(const PageMap& before) {
+        auto shown_twice = [](const PageMap& map) {
+            for (int p = 0; p < kEmsPhysicalPages; ++p) {
+                for (int q = p + 1; q < kEmsPhysicalPages; ++q) {
+                    if (map[p].mapped() && map[q].mapped() && map[p].handle == map[q].handle &&
+                        map[p].page == map[q].page) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        if (shown_twice(before) || shown_twice(map_)) {
+            SaveFrame(before);
+            LoadFrame(map_);
+            return;
+        }
+        auto same = [](const Mapping& a, const Mapping& b) {
+            return a.mapped() == b.mapped() &&
+                   (!a.mapped() || (a.handle == b.handle && a.page == b.page));
+        };
+        for (int p = 0; p < kEmsPhysicalPages; ++p) {
+            if (!same(before[p], map_[p]) && before[p].mapped())
+                std::memcpy(PageBytes(before[p]), Window(p), kEmsPageSize);
+        }
+        for (int p = 0; p < kEmsPhysicalPages; ++p) {
+            if (!same(before[p], map_[p]) && map_[p].mapped())
+                std::memcpy(Window(p), PageBytes(map_[p]), kEmsPageSize);
         }
     }
 

@@ -14,6 +14,9 @@ constexpr int kMaxLines = 2048;
 constexpr int kBlinkFrames = 16;  // text blinks 16 frames on, 16 off
 constexpr int kCursorFrames = 8;  // the cursor blinks twice as fast
 
+// Four 32-bit pixels, which compilers keep in one vector register.
+typedef uint32_t Dots4 __attribute__((vector_size(16)));
+
 bool BlinkPhaseOn(uint64_t frame_number) {
     return (frame_number / kBlinkFrames) % 2 == 0;
 }
@@ -240,6 +243,7 @@ void Vga::ScanOut(Frame& frame, PictureStamp* stamp) {
     // Text is decoded a character row at a time: the cells' colours, glyphs and flags once,
     // then each of the row's scan lines only looks up its line of every glyph.
     struct TextCell {
+        Dots4 bg4, diff4;  // the background, and where the foreground differs, in 4 lanes
         uint32_t fg, bg;
         const uint8_t* glyph;
         bool hidden;  // blinked off
@@ -264,6 +268,8 @@ void Vga::ScanOut(Frame& frame, PictureStamp* stamp) {
             TextCell& cell = cells[size_t(c)];
             cell.fg = rgb16[at & 0x0F];
             cell.bg = rgb16[blink_mode ? (at >> 4) & 7 : at >> 4];
+            cell.bg4 = Dots4{} + cell.bg;
+            cell.diff4 = Dots4{} + (cell.fg ^ cell.bg);
             cell.glyph = p2 + ((at & 0x08) ? font_a : font_b) + uint32_t(ch) * 32;
             const bool blinks = blink_mode && (at & 0x80);
             blinking_shown |= blinks;
@@ -288,17 +294,17 @@ void Vga::ScanOut(Frame& frame, PictureStamp* stamp) {
                 cursor_here = cursor_phase_on;
                 if (cursor_here) dots = 0xFF;
             }
-            const uint32_t fg = cell.fg, bg = cell.bg, diff = fg ^ bg;
-            const auto& m = tables.dot_masks[dots];
-            px[0] = bg ^ (diff & m[0]);
-            px[1] = bg ^ (diff & m[1]);
-            px[2] = bg ^ (diff & m[2]);
-            px[3] = bg ^ (diff & m[3]);
-            px[4] = bg ^ (diff & m[4]);
-            px[5] = bg ^ (diff & m[5]);
-            px[6] = bg ^ (diff & m[6]);
-            px[7] = bg ^ (diff & m[7]);
-            if (nine_dots) px[8] = (cursor_here || (cell.ninth && (dots & 1))) ? fg : bg;
+            // Eight dots at once: background, with the foreground where the glyph is set.
+            Dots4 low, high;
+            std::memcpy(&low, &tables.dot_masks[dots][0], sizeof low);
+            std::memcpy(&high, &tables.dot_masks[dots][4], sizeof high);
+            low = cell.bg4 ^ (cell.diff4 & low);
+            high = cell.bg4 ^ (cell.diff4 & high);
+            std::memcpy(px, &low, sizeof low);
+            std::memcpy(px + 4, &high, sizeof high);
+            if (nine_dots) {
+                px[8] = (cursor_here || (cell.ninth && (dots & 1))) ? cell.fg : cell.bg;
+            }
             px += cell_width;
         }
     };

@@ -96,10 +96,12 @@ bool XmsMove(uint16_t segment, uint16_t paragraphs, bool to_xms) {
     SwapXmsMove& m = cb->xms_move;
     m.length = length;
     const uint32_t conventional = uint32_t(segment) << 16;
-    m.source_handle = to_xms ? 0 : cb->handle;
-    m.source_offset = to_xms ? conventional : cb->save_offset;
-    m.dest_handle = to_xms ? cb->handle : 0;
-    m.dest_offset = to_xms ? cb->save_offset : conventional;
+    const uint32_t saved = cb->save_offset;  // a copy: the block's fields are unaligned
+    const uint16_t handle = cb->handle;
+    m.source_handle = to_xms ? uint16_t(0) : handle;
+    m.source_offset = to_xms ? conventional : saved;
+    m.dest_handle = to_xms ? handle : uint16_t(0);
+    m.dest_offset = to_xms ? saved : conventional;
     rt::REGS r{};
     r.h.ah = 0x0B;
     r.x.si = OffsetOf(&cb->xms_move);
@@ -162,11 +164,12 @@ bool EmsMove(uint16_t segment, uint16_t paragraphs, bool to_ems) {
     const uint16_t page = uint16_t(cb->save_offset / kEmsPageBytes);
     const uint16_t offset = uint16_t(cb->save_offset % kEmsPageBytes);
     m.source_type = to_ems ? 0 : 1;
-    m.source_handle = to_ems ? 0 : cb->handle;
+    const uint16_t handle = cb->handle;
+    m.source_handle = to_ems ? uint16_t(0) : handle;
     m.source_offset = to_ems ? 0 : offset;
     m.source_segment = to_ems ? segment : page;
     m.dest_type = to_ems ? 1 : 0;
-    m.dest_handle = to_ems ? cb->handle : 0;
+    m.dest_handle = to_ems ? handle : uint16_t(0);
     m.dest_offset = to_ems ? offset : 0;
     m.dest_segment = to_ems ? page : segment;
     rt::REGS r{};
@@ -217,6 +220,8 @@ bool RestoreFromEms() {
 bool FilePiece(uint16_t segment, uint16_t paragraphs, bool write) {
     const uint16_t function = write ? 0x4000 : 0x3F00;
     auto transfer = [&](uint16_t seg, uint16_t bytes) {
+        // Reading nothing reads nothing; writing nothing is the last write of a piece.
+        if (!write && bytes == 0) return true;
         Call c = Dos(function, cb->handle, bytes, 0, seg);
         if (write && SwapWriteCount < kSwapWriteLog) SwapWriteLengths[SwapWriteCount++] = bytes;
         return !c.carry && c.r.x.ax == bytes;
