@@ -1,29 +1,38 @@
 # The two everyday commands are `make run` and `make test`; both install what is missing
-# and build first.
+# and build first: `make run` only the programs it runs, `make test` everything.
 BUILD := build
 ASAN_BUILD := build-asan
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test sanitize bench format fuzz soak
+.PHONY: all deps configure programs build run test sanitize bench format fuzz soak
+
+PROGRAMS := kolbrin blaze vortex
 
 all: build
 
 deps:
 	bash scripts/install-deps
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -G Ninja
+
+programs: configure
+	cmake --build $(BUILD) --target $(PROGRAMS)
+
+build: configure
 	cmake --build $(BUILD)
 
-# The browser on the sample pictures. Without a display there is no window to show: the
-# browser then runs headless for a few seconds and leaves a picture of itself.
-run: build
-	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
-		echo "no display: running the browser headless; its screen goes to $(BUILD)/kolbrin.png"; \
-		printf 'wait 60\nsnapshot ../$(BUILD)/kolbrin.png\nquit\n' > $(BUILD)/run.script; \
-		cd samples && ../$(BUILD)/kolbrin --display=headless --script=../$(BUILD)/run.script; \
+# The browser on the sample pictures: in a window, else in the terminal. With neither there
+# is nothing to show it on: the browser then runs headless for a moment and leaves a picture
+# of itself. The example configuration goes beside the program unless one is there.
+run: programs
+	@[ -e $(BUILD)/KOLBRIN.CNF ] || cp docs/KOLBRIN.CNF $(BUILD)/KOLBRIN.CNF
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ] && ! { [ -t 0 ] && [ -t 1 ]; }; then \
+		echo "no display and no terminal: running the browser headless; its screen goes to $(BUILD)/kolbrin.png"; \
+		printf 'wait 60\nsnapshot $(abspath $(BUILD))/kolbrin.png\nquit\n' > $(BUILD)/run.script; \
+		cd samples && $(abspath $(BUILD))/kolbrin --display=headless --script=$(abspath $(BUILD))/run.script; \
 	else \
-		cd samples && ../$(BUILD)/kolbrin; \
+		cd samples && $(abspath $(BUILD))/kolbrin; \
 	fi
 
 test: build

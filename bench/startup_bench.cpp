@@ -40,4 +40,14 @@ void BM_StartupToMemorySetUp(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupToMemorySetUp)->Unit(benchmark::kMillisecond);
 
+// The machine alone: memory, devices, drivers and DOS with its environment (COMSPEC and PATH
+// as DOS paths of the host's shell and directories).
+void BM_MachineStart(benchmark::State& state) {
+    for (auto _ : state) {
+        pc::Machine machine;
+        benchmark::DoNotOptimize(&machine);
+    }
+}
+BENCHMARK(BM_MachineStart)->Unit(benchmark::kMillisecond);
+
 }  // namespace

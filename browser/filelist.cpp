@@ -20,8 +20,8 @@ int16_t TagCount = 0;
 
 namespace {
 
-// One record is kept back from the files and directories; the drives may use it.
-constexpr int kListedLimit = kFileListSize - 1;
+// The directories stop where the drives' room begins.
+constexpr int kDirectoryLimit = kFileListSize - kDriveRoom;
 constexpr uint8_t kUntagged = 0xFF;
 constexpr int kAllAttributes =
     rt::FA_RDONLY | rt::FA_HIDDEN | rt::FA_SYSTEM | rt::FA_DIREC | rt::FA_ARCH;
@@ -55,7 +55,7 @@ void AddFiles() {
     for (int done = rt::findfirst("*.*", &found, 0); done == 0; done = rt::findnext(&found)) {
         if (!DIR_IsIncluded(found.ff_name) || DIR_IsExcluded(found.ff_name)) continue;
         if (found.ff_fsize == 0) continue;
-        if (FileListCount >= kListedLimit) continue;
+        if (FileListCount >= kListedFileLimit) continue;
         FileEntry& e = NextRecord();
         SlotCopy(e.name, found.ff_name);
         e.type = DIR_TypeOfFile(found.ff_name);
@@ -81,25 +81,37 @@ void ReadSauceRecords() {
     }
 }
 
+void AddDirectory(const char* name) {
+    FileEntry& e = NextRecord();
+    SlotCopy(e.name, name);
+    e.type = FT_DIRECTORY;
+    SlotCopy(e.description, "<-- Directory");
+}
+
+// ".." first, whatever the directory's order, so that a directory with more subdirectories
+// than there is room for still leads up.
 void AddDirectories() {
     rt::ffblk found;
     for (int done = rt::findfirst("*.*", &found, kAllAttributes); done == 0;
          done = rt::findnext(&found)) {
+        if ((found.ff_attrib & rt::FA_DIREC) && std::strcmp(found.ff_name, "..") == 0) {
+            AddDirectory("..");
+            break;
+        }
+    }
+    for (int done = rt::findfirst("*.*", &found, kAllAttributes); done == 0;
+         done = rt::findnext(&found)) {
         if ((found.ff_attrib & rt::FA_DIREC) == 0) continue;
-        if (std::strcmp(found.ff_name, ".") == 0) continue;
-        if (FileListCount >= kListedLimit) break;
-        FileEntry& e = NextRecord();
-        SlotCopy(e.name, found.ff_name);
-        e.type = FT_DIRECTORY;
-        SlotCopy(e.description, "<-- Directory");
+        if (std::strcmp(found.ff_name, ".") == 0 || std::strcmp(found.ff_name, "..") == 0) continue;
+        if (FileListCount >= kDirectoryLimit) break;
+        AddDirectory(found.ff_name);
     }
 }
 
 // A: and B: are listed without being asked (a floppy drive would spin up); C: to Z: are
-// listed when they can tell their current directory. The 400 records cannot always hold them
-// all behind 399 files, so the drives take the free places in order of use: those that
-// answered other than the current one (the only way out of a full directory), then the
-// current one, then the untested floppies. Whatever does not fit is left out.
+// listed when they can tell their current directory. The list keeps room for all of them;
+// they are added in order of use all the same: those that answered other than the current
+// one, then the current one, then the untested floppies.
 void AddDrives() {
     rt::setvect(0x24, FailCriticalError);
     char wanted[26];

@@ -15,12 +15,17 @@ struct FileEntry {
     char name[13];
     char description[38];
     char author[20];      // NUL-terminated only when shorter than 20
-    uint8_t reserved[2];  // the records are 75 bytes apart: 400 of them fill 30,000 bytes
+    uint8_t reserved[2];  // the records are 75 bytes apart
 };
 #pragma pack(pop)
 static_assert(sizeof(FileEntry) == 75);
 
-constexpr int kFileListSize = 400;
+// At most 399 files are listed. Behind them there is always room for the way out of a full
+// directory: its subdirectories ("..", the way up, first) and every drive.
+constexpr int kListedFileLimit = 399;
+constexpr int kDirectoryRoom = 64;
+constexpr int kDriveRoom = 26;
+constexpr int kFileListSize = kListedFileLimit + kDirectoryRoom + kDriveRoom;  // 489 records
 
 // The list itself lives in the far block that the memory set-up allocates.
 extern FileEntry* FileList;
@@ -37,8 +42,8 @@ extern char TagList[kTagListSize][kTagSlot];
 extern int16_t TagCount;
 
 // Rebuilds FileList for the current directory of the current drive: the admitted files, then
-// the subdirectories and the drives. Drive entries that no longer fit in the 400 records are
-// left out, the drives that lead somewhere else keeping their places first (see the .cpp).
+// the subdirectories and the drives. At most 399 files; the directories take the records
+// after them that the drives do not need, ".." always among them; the drives always fit.
 void DIR_InitFileList();
 // 1 when the include list admits name (an empty list admits everything); else 0.
 int16_t DIR_IsIncluded(const char* name);

@@ -20,8 +20,11 @@ class HeadlessLink : public pc::HostLink {
     RunControl& control_;
 };
 
-// Console text to the host's standard output (1) or error (2), written at once so the two
-// streams keep their order.
+// Console text to the host's standard output (1) or error (2), so the two streams keep their
+// order. A terminal gets it at once, backspaces and all; a file or a pipe gets each line as
+// it ends, backspaces applied (the start-up figures "  5%", " 10%", ... end as "100%" or as
+// what overwrote them), and an unfinished line at the next FlushConsole.
 void WriteConsole(int stream, std::string_view utf8);
+void FlushConsole(int stream);
 
 }  // namespace host

@@ -78,8 +78,10 @@ bool ReadOption(const std::string& word, HostOptions* options, std::string* erro
         options->scale = int(scale);
         return true;
     }
-    if (name == "--fullscreen" || name == "--help-host" || name == "--help" || name == "--report") {
+    if (name == "--fullscreen" || name == "--help-host" || name == "--help" || name == "--report" ||
+        name == "--version") {
         if (has_value) return takes_none();
+        if (name == "--version") options->version = true;
         if (name == "--fullscreen") options->fullscreen = true;
         if (name == "--help-host" || name == "--help") options->help = true;
         if (name == "--report") options->report = true;
@@ -138,6 +140,7 @@ std::string HostOptionsHelp() {
         "  --scale=N               window size: N times 320x240 (default 2)\n"
         "  --fullscreen            start full screen (Alt-Enter toggles)\n"
         "  --report                print the end frame and exit status on stderr\n"
+        "  --version               the program's name and version\n"
         "  --help, --help-host     this list\n"
         "Machine options:\n";
     help += pc::ProfileOptionsHelp();

@@ -20,6 +20,7 @@ struct HostOptions {
     int scale = 0;                          // --scale=N; 0: the back-end's default
     bool fullscreen = false;                // --fullscreen
     bool help = false;                      // --help-host
+    bool version = false;                   // --version
     bool report = false;                    // --report: the end frame and status on stderr
     pc::Profile profile;                    // --cpu=, --conventional=, --ems-pages=, ...
     std::vector<std::string> program_args;  // the words left for the program

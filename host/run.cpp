@@ -26,6 +26,7 @@
 #include "host/sdl_display.h"
 #include "host/snapshot.h"
 #include "host/tty_display.h"
+#include "host/version.h"
 #include "machine/dos.h"
 #include "machine/drives.h"
 #include "machine/machine.h"
@@ -103,12 +104,23 @@ std::vector<std::string> MapHostPaths(pc::Machine& machine, const std::vector<st
     return out;
 }
 
-// The program's own file as DOS sees it: the running host executable.
-std::string ProgramPath(pc::Machine& machine, const char* dos_name) {
+// The running host executable, when the host says which it is.
+std::optional<std::string> OwnFile() {
     std::error_code ec;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        if (auto dos = machine.dos().drives().DosPathOf(self.string())) return *dos;
+    if (ec) return std::nullopt;
+    return self.string();
+}
+
+bool OnADrive(const pc::Profile& profile, const std::string& host_path) {
+    pc::Drives drives(profile);
+    return drives.DosPathOf(host_path).has_value();
+}
+
+// The program's own file as DOS sees it: the running host executable.
+std::string ProgramPath(pc::Machine& machine, const char* dos_name) {
+    if (std::optional<std::string> self = OwnFile()) {
+        if (auto dos = machine.dos().drives().DosPathOf(*self)) return *dos;
     }
     return std::string("C:\\") + (dos_name != nullptr ? dos_name : "PROGRAM.EXE");
 }
@@ -135,6 +147,8 @@ int RunOnMachine(const ProgramInfo& program, const HostOptions& options, pc::Hos
         status = kForcedEndStatus;
     }
     if (ended) ended();
+    FlushConsole(1);
+    FlushConsole(2);
     std::fflush(stdout);
     if (!failed.empty()) {
         std::fprintf(stderr, "%s: stopped by an internal error: %s\n", name.c_str(),
@@ -165,6 +179,10 @@ int Run(int argc, char** argv, const ProgramInfo& program) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return kUsageStatus;
     }
+    if (options.version) {
+        std::printf("%s %s\n", name.c_str(), kVersion);
+        return 0;
+    }
     if (options.help) {
         std::fputs(HostOptionsHelp().c_str(), stdout);
         return 0;
@@ -183,6 +201,14 @@ int Run(int argc, char** argv, const ProgramInfo& program) {
     }
     if (!CheckHostPaths(options.program_args, &error)) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+        return kUsageStatus;
+    }
+    // The program reads its own file (its CRC stamp): it must lie on one of the drives.
+    if (std::optional<std::string> self = OwnFile(); self && !OnADrive(options.profile, *self)) {
+        std::fprintf(stderr,
+                     "%s: the program file %s lies outside every drive; mount its directory "
+                     "(--mount=C:DIR)\n",
+                     name.c_str(), self->c_str());
         return kUsageStatus;
     }
     Display display = ResolveDisplay(options.display);
@@ -214,6 +240,7 @@ int Run(int argc, char** argv, const ProgramInfo& program) {
     window.title = program.dos_name != nullptr ? program.dos_name : name;
     window.scale = options.scale != 0 ? options.scale : 2;
     window.fullscreen = options.fullscreen;
+    window.screenshot_name = name;
     std::unique_ptr<SdlLink> link = SdlLink::Open(window, control, &error);
     if (!link) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());

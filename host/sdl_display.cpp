@@ -1,12 +1,15 @@
 #include "host/sdl_display.h"
 
+#include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "host/headless.h"
 #include "host/sdl_keys.h"
+#include "host/snapshot.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "machine/mouse.h"
@@ -85,6 +88,7 @@ std::unique_ptr<SdlLink> SdlLink::Open(const WindowOptions& options, RunControl&
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     link->fullscreen_ = options.fullscreen;
+    link->screenshot_name_ = options.screenshot_name;
     link->window_ =
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          kBaseWidth * scale, kBaseHeight * scale, flags);
@@ -245,6 +249,39 @@ void SdlLink::OnFrame(pc::Machine& machine) {
     control_.OnFrame(machine);
 }
 
+// Back from full screen, the window gets its own size again (not every window manager gives
+// it back) and is drawn whole.
+void SdlLink::ToggleFullscreen() {
+    fullscreen_ = !fullscreen_;
+    if (fullscreen_) SDL_GetWindowSize(window_, &windowed_w_, &windowed_h_);
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!fullscreen_ && windowed_w_ > 0 && windowed_h_ > 0) {
+        SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
+    }
+    surface_ = nullptr;  // a fresh surface: cleared and sent whole
+    present_pending_ = true;
+}
+
+void SdlLink::SaveScreenshot(pc::Machine& machine) {
+    for (int n = 1; n <= 999; ++n) {
+        char number[8];
+        std::snprintf(number, sizeof number, "-%03d", n);
+        std::string path = screenshot_name_ + number + ".png";
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0) continue;
+        std::string error;
+        if (WriteSnapshot(machine, path, &error)) {
+            std::fprintf(stderr, "%s: screen saved as %s\n", screenshot_name_.c_str(),
+                         path.c_str());
+        } else {
+            std::fprintf(stderr, "%s: screenshot: %s\n", screenshot_name_.c_str(), error.c_str());
+        }
+        return;
+    }
+    std::fprintf(stderr, "%s: screenshot: 999 screenshots here already\n",
+                 screenshot_name_.c_str());
+}
+
 void SdlLink::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
@@ -254,9 +291,16 @@ void SdlLink::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
             if (event.key.repeat) break;  // the PC's keyboard makes its own repeats
             SDL_Scancode scancode = event.key.keysym.scancode;
             if (IsEnter(scancode) && (event.key.keysym.mod & KMOD_ALT)) {
-                fullscreen_ = !fullscreen_;
-                SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                ToggleFullscreen();
                 swallow_enter_release_ = true;
+                break;
+            }
+            // The screenshot key is the host's: no program sees it.
+            const bool ctrl_alt =
+                (event.key.keysym.mod & KMOD_CTRL) && (event.key.keysym.mod & KMOD_ALT);
+            if (scancode == SDL_SCANCODE_PRINTSCREEN || (ctrl_alt && scancode == SDL_SCANCODE_P)) {
+                SaveScreenshot(machine);
+                swallow_release_ = scancode;
                 break;
             }
             pc::Key key = PcKeyFromSdl(scancode);
@@ -267,6 +311,10 @@ void SdlLink::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
             SDL_Scancode scancode = event.key.keysym.scancode;
             if (IsEnter(scancode) && swallow_enter_release_) {
                 swallow_enter_release_ = false;
+                break;
+            }
+            if (scancode == swallow_release_) {
+                swallow_release_ = SDL_SCANCODE_UNKNOWN;
                 break;
             }
             pc::Key key = PcKeyFromSdl(scancode);

@@ -17,6 +17,9 @@ namespace host {
 
 struct WindowOptions {
     std::string title;
+    // The screenshot key (PrintScreen, or Ctrl-Alt-P) saves NAME-001.png, NAME-002.png, ...
+    // in the current directory.
+    std::string screenshot_name = "screen";
     int scale = 2;  // the window starts at scale x (320x240)
     bool fullscreen = false;
 };
@@ -46,6 +49,8 @@ class SdlLink : public pc::HostLink {
     explicit SdlLink(RunControl& control) : control_(control) {}
     bool ChooseDrawing(std::string* error);
     void HandleEvent(pc::Machine& machine, const SDL_Event& event);
+    void ToggleFullscreen();
+    void SaveScreenshot(pc::Machine& machine);
     void PresentOnGpu();
     void DrawOnGpu(const SDL_Rect& dest);
     void PresentOnSurface();
@@ -66,7 +71,10 @@ class SdlLink : public pc::HostLink {
     int surface_w_ = 0, surface_h_ = 0;
     std::vector<uint32_t> converted_;  // for a window whose pixels are not 0x00RRGGBB
     bool fullscreen_ = false;
+    int windowed_w_ = 0, windowed_h_ = 0;  // the window's size before full screen
     bool swallow_enter_release_ = false;
+    SDL_Scancode swallow_release_ = SDL_SCANCODE_UNKNOWN;  // the screenshot key's release
+    std::string screenshot_name_;
     bool event_waiting_ = false;
     bool present_pending_ = false;  // frame_ has not been drawn yet
     int64_t last_pump_ns_ = 0;

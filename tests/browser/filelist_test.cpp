@@ -199,37 +199,36 @@ TEST_F(FileListTest, WithoutAlphabetizeFilesKeepDirectoryOrderButDirectoriesAreS
     EXPECT_EQ(Files(), (Names{"apple.ans", "mid.ans", "zed.ans"}));
 }
 
-TEST_F(FileListTest, FiveHundredFilesFillTheTableWithoutOverrunningIt) {
+// A full directory is no trap: 399 files are listed, and behind them still the way up and
+// every drive.
+TEST_F(FileListTest, FiveHundredFilesKeepTheWayUpAndTheDrivesReachable) {
     for (int i = 0; i < 500; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "F%03d.ANS", i);
+        char name[24];
+        std::snprintf(name, sizeof name, "BIG/F%03d.ANS", i);
         File(name);
     }
-    Dir("SUB");
+    Dir("BIG/SUB");
+    ASSERT_EQ(rt::chdir("BIG"), 0);
     // The block after the table must come through untouched.
     const uint8_t* after = reinterpret_cast<const uint8_t*>(FileList + kFileListSize);
     const std::vector<uint8_t> before(after, after + 64);
     DIR_InitFileList();
     EXPECT_EQ(FileCount, 399);
     EXPECT_STREQ(FileList[398].name, "f398.ans");
-    // No directory fits; the one place left goes to a drive that leads elsewhere.
-    ASSERT_EQ(FileListCount, kFileListSize);
-    EXPECT_STREQ(FileList[399].name, "[C:]");
-    EXPECT_EQ(FileList[399].type, FT_DRIVE);
+    EXPECT_EQ(Others(), (Names{"..", "SUB", "[A:]", "[B:]", "[C:]", "[D:]"}));
     EXPECT_EQ(std::vector<uint8_t>(after, after + 64), before);
 }
 
-TEST_F(FileListTest, DrivesTakeTheRecordsLeftAfter398Files) {
-    for (int i = 0; i < 398; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "F%03d.ANS", i);
-        File(name);
-    }
-    Dir("SUB");
+TEST_F(FileListTest, DirectoriesBeyondTheirRoomStillLeaveTheWayUpAndTheDrives) {
+    for (int i = 0; i < 399; ++i) File("TOP/F" + std::to_string(100 + i) + ".ANS");
+    for (int i = 0; i < 100; ++i) Dir("TOP/D" + std::to_string(100 + i));
+    ASSERT_EQ(rt::chdir("TOP"), 0);
     DIR_InitFileList();
-    EXPECT_EQ(FileCount, 398);
-    // One directory reaches the 399th record; the last record goes to the other drive.
-    EXPECT_EQ(Others(), (Names{"SUB", "[C:]"}));
+    EXPECT_EQ(FileCount, 399);
+    Names others = Others();
+    ASSERT_EQ(others.size(), size_t(kDirectoryRoom + 4));
+    EXPECT_EQ(others.front(), "..");
+    EXPECT_EQ(Names(others.end() - 4, others.end()), (Names{"[A:]", "[B:]", "[C:]", "[D:]"}));
 }
 
 TEST_F(FileListTest, WithoutTheTableNothingIsBuilt) {

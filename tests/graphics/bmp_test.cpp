@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "browser/sauce.h"
+#include "decode/ansi.h"
 #include "decode/bin.h"
 #include "graphics/vga_cells.h"
 #include "host/program.h"
@@ -242,6 +243,24 @@ TEST_F(BmpTest, NothingIsWrittenForTooManyBlendsOrNoLines) {
     for (int32_t n : {0, -1}) BMP_Write("D:\\EMPTY.BMP", n);
     EXPECT_FALSE(Exists("EMPTY.BMP"));
     EXPECT_EQ(Console().find("ARGH"), std::string::npos);
+}
+
+// Alt-B makes NAME.BMP from NAME.*: a picture that is itself NAME.BMP (listed as ANSI), or
+// one whose bitmap name leads to it through a link, is never written over.
+TEST_F(BmpTest, BitmapNeverReplacesTheFileItIsMadeFrom) {
+    const std::string art = "\x1b[1;33mhello\r\nworld\r\n";
+    std::ofstream(scratch / "PIC.BMP", std::ios::binary) << art;
+    char path[kAnsiNameRoom] = "D:\\pic.bmp";
+    EXPECT_EQ(ANSI_View(path, kAnsiActionBmp, sizeof path), 0);
+    std::ofstream(scratch / "REAL.ANS", std::ios::binary) << art;
+    std::filesystem::create_symlink("REAL.ANS", scratch / "LINK.BMP");
+    char other[kAnsiNameRoom] = "D:\\REAL.ANS";
+    ASSERT_EQ(ANSI_View(other, kAnsiActionBmp, sizeof other), 0);
+    for (const char* name : {"PIC.BMP", "REAL.ANS"}) {
+        const std::vector<uint8_t> bytes = HostFile(name);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), art) << name;
+    }
+    EXPECT_NE(Console().find("ARGH: Permission denied\n"), std::string::npos) << Console();
 }
 
 TEST_F(BmpTest, FileThatCannotBeCreatedGivesArghAndTheSystemsText) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/program.h"
+#include "host/version.h"
 #include "runtime/conio.h"
 #include "runtime/dir.h"
 #include "runtime/dos.h"
@@ -181,12 +182,20 @@ TEST_F(HeadlessRun, ProgramGetsItsOwnFileAndOnlyItsOwnWords) {
     EXPECT_EQ(g_argv[2], "-d");
 }
 
+TEST_F(HeadlessRun, ProgramFileOutsideEveryDriveStopsTheHostWithStatus2) {
+    std::filesystem::create_directories(Path("drive"));
+    g_argv.clear();
+    EXPECT_EQ(Run(RecordArguments, {"--mount=C:" + Path("drive"), "--frames=5"}), 2);
+    EXPECT_NE(err_.find("lies outside every drive"), std::string::npos) << err_;
+    EXPECT_TRUE(g_argv.empty()) << "the program never started";
+}
+
 TEST_F(HeadlessRun, HostPathsBecomeDosNamesInTheirDirectory) {
     std::filesystem::create_directories(Path("art"));
     std::ofstream(Path("art/Long Picture.ans")) << "x";
     EXPECT_EQ(Run(RecordArguments, {Path("art/Long Picture.ans"), "--frames=5"}), 0);
     ASSERT_EQ(g_argv.size(), 2u);
-    EXPECT_EQ(g_argv[1], "LONGPI~1.ANS");
+    EXPECT_EQ(g_argv[1], "LON~ZKXB.ANS");
     EXPECT_EQ(g_cwd.substr(g_cwd.size() - 4), "\\ART");
     EXPECT_EQ(Run(RecordArguments, {Path("art"), "--frames=5"}), 0);
     EXPECT_EQ(g_argv.size(), 1u);  // a directory is where to start, not a word to pass
@@ -296,6 +305,12 @@ TEST_F(NoDisplayRun, NothingToShowOrDriveTheProgramIsAnErrorNotASilentRun) {
     // A script or a frame limit makes it a headless run.
     EXPECT_EQ(RunDefault(ReadKeysForever, {"--frames=3"}), 0);
     EXPECT_TRUE(g_ran);
+}
+
+TEST_F(HeadlessRun, VersionIsPrintedWithoutRunning) {
+    EXPECT_EQ(Run(RecordArguments, {"--version"}), 0);
+    EXPECT_FALSE(g_ran);
+    EXPECT_EQ(out_, std::string("test ") + kVersion + "\n");
 }
 
 TEST_F(HeadlessRun, HelpListsTheHostOptionsWithoutRunning) {

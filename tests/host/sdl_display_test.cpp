@@ -17,6 +17,7 @@
 
 #include "host/program.h"
 #include "runtime/conio.h"
+#include "runtime/dos.h"
 #include "tests/host/scratch_dir.h"
 #include "tests/test_names.h"
 
@@ -123,6 +124,41 @@ int ReadAfterAltEnter(int, char**) {
     return rt::getch();
 }
 
+void AltEnter() {
+    PostKey(SDL_KEYDOWN, SDL_SCANCODE_LALT, KMOD_LALT);
+    PostKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT);
+    PostKey(SDL_KEYUP, SDL_SCANCODE_RETURN, KMOD_LALT);
+    PostKey(SDL_KEYUP, SDL_SCANCODE_LALT);
+}
+
+// Alt-Enter twice: full screen and back. Returns 1 when the window has its first size again,
+// else 2 (0 when there is no window to look at).
+int FullScreenAndBack(int, char**) {
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    if (window == nullptr) return 0;
+    int w0 = 0, h0 = 0;
+    SDL_GetWindowSize(window, &w0, &h0);
+    AltEnter();
+    rt::delay(300);
+    AltEnter();
+    rt::delay(300);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    bool windowed = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    return windowed && w == w0 && h == h0 ? 1 : 2;
+}
+
+// PrintScreen and Ctrl-Alt-P save the screen; the program sees neither, only the Z.
+int TakeTwoScreenshots(int, char**) {
+    PostKey(SDL_KEYDOWN, SDL_SCANCODE_PRINTSCREEN);
+    PostKey(SDL_KEYUP, SDL_SCANCODE_PRINTSCREEN);
+    PostKey(SDL_KEYDOWN, SDL_SCANCODE_P, KMOD_LCTRL | KMOD_LALT);
+    PostKey(SDL_KEYUP, SDL_SCANCODE_P, KMOD_LCTRL | KMOD_LALT);
+    PostKey(SDL_KEYDOWN, SDL_SCANCODE_Z);
+    PostKey(SDL_KEYUP, SDL_SCANCODE_Z);
+    return rt::getch();
+}
+
 int CloseTheWindow(int, char**) {
     SDL_Event event{};
     event.type = SDL_QUIT;
@@ -175,6 +211,23 @@ class WindowRun : public testing::Test {
 
 TEST_F(WindowRun, HostKeysReachTheProgramButAltEnterDoesNot) {
     EXPECT_EQ(Run(ReadAfterAltEnter, {"--frames=700"}), 'z');
+}
+
+TEST_F(WindowRun, AltEnterTwiceBringsTheWindowBackAtItsSize) {
+    EXPECT_EQ(Run(FullScreenAndBack, {"--frames=700"}), 1);
+}
+
+TEST_F(WindowRun, ScreenshotKeySavesTheScreenAndReachesNoProgram) {
+    ScratchDir dir;
+    std::error_code ec;
+    std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(dir.root());
+    int status = Run(TakeTwoScreenshots, {"--frames=700"});
+    std::filesystem::current_path(here, ec);
+    EXPECT_EQ(status, 'z');
+    EXPECT_TRUE(std::filesystem::exists(dir / "test-001.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "test-001.txt"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "test-002.png"));
 }
 
 TEST_F(WindowRun, CloseButtonIsCtrlBreak) {

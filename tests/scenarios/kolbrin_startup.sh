@@ -10,13 +10,12 @@ mkdir -p "$work/bin" "$work/art"
 cp "$build/kolbrin" "$work/bin/kolbrin"
 cd "$work/art"
 
-# Runs kolbrin headless with the given words; leaves out.txt (progress figures removed),
-# err.txt and the status in $status.
+# Runs kolbrin headless with the given words; leaves out.txt, err.txt and the status in
+# $status. The self check's progress figures rewrite themselves with backspaces; a file
+# gets each line as it ends.
 run() {
-    "$work/bin/kolbrin" --display=headless --frames=2000 "$@" > raw.txt 2> err.txt
+    "$work/bin/kolbrin" --display=headless --frames=2000 "$@" > out.txt 2> err.txt
     status=$?
-    # The self check's progress figures rewrite themselves with backspaces.
-    sed -e 's/\(\x08\x08\x08\x08\(...%\)\?\)*//g' raw.txt > out.txt
 }
 expect_status() {
     [ "$status" -eq "$1" ] || fail "$2: status $status, expected $1 ($(tail -2 out.txt))"
@@ -32,8 +31,9 @@ expect_no_line() {
 run -?
 expect_status 255 "-?"
 head -7 out.txt > head.txt
-printf '\nKolbrin v0.65k - text-mode art viewer by the Kolbrin team\n\nI_DetectCPU: 80486 Detected.\nI_CheckCRC:     CRC Ok, file clean.\nI_DetectMouse: MS compatible mouse detected.\nEMS memory found, allocated. Clearing...Ok.\n' > want.txt
+printf '\nKolbrin v0.65k - text-mode art viewer by the Kolbrin team\n\nI_DetectCPU: 80486 Detected.\nI_CheckCRC: CRC Ok, file clean.\nI_DetectMouse: MS compatible mouse detected.\nEMS memory found, allocated. Clearing...Ok.\n' > want.txt
 cmp -s head.txt want.txt || fail "-?: start-up lines differ: $(diff want.txt head.txt)"
+grep -q $'\b' out.txt && fail "-?: backspaces in a file: $(od -c out.txt | head)"
 tail -n +8 out.txt > usage.txt
 cmp -s usage.txt "$scenarios/kolbrin_startup.usage.txt" ||
     fail "-?: usage text differs: $(diff "$scenarios/kolbrin_startup.usage.txt" usage.txt)"

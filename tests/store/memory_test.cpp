@@ -16,6 +16,9 @@
 #include "tests/test_names.h"
 
 namespace storetest {
+// The file list's records, in bytes.
+constexpr unsigned long kFileListBytes = kFileListSize * sizeof(FileEntry);
+
 namespace {
 
 constexpr char kClearing[] = "EMS memory found, allocated. Clearing...Ok.\n";
@@ -163,7 +166,7 @@ TEST_F(MemorySetUpTest, BuffersHaveTheirSizesAndTheFileListStartsZeroed) {
         return machine->mem.Word(linear - 16 + 3);
     };
     EXPECT_EQ(paragraphs(FileBuffer), (kFileBufferSize + 15) / 16);
-    EXPECT_EQ(paragraphs(FileList), (30000 + 15) / 16);
+    EXPECT_EQ(paragraphs(FileList), (kFileListBytes + 15) / 16);
     EXPECT_EQ(paragraphs(PaletteSave), (769 + 15) / 16);
     EXPECT_EQ(paragraphs(PaletteGrey), (769 + 15) / 16);
     EXPECT_EQ(paragraphs(RipBuffer), (2049 + 15) / 16);
@@ -174,7 +177,7 @@ constexpr unsigned long Block(unsigned long n) {
     return (n + 15) / 16 * 16 + 16;
 }
 // The RIP buffer, the file buffer and the file list; the two palettes; a 16 KB store page.
-constexpr unsigned long kFirstBuffers = Block(2049) + Block(32800) + Block(30000);
+constexpr unsigned long kFirstBuffers = Block(2049) + Block(32800) + Block(kFileListBytes);
 constexpr unsigned long kPalettes = 2 * Block(769);
 constexpr unsigned long kSmallPage = Block(16384);
 
