@@ -46,6 +46,13 @@ wait_for "screen | grep -q descent.ans" || fail "browser: no list: $(screen)"
 colours | grep -q $'\e\\[48;2;12;81;231mdescent.ans' || fail "browser: descent.ans not highlighted"
 tm send-keys Down
 wait_for "colours | grep -q $'\e\\\\[48;2;12;81;231mdunes.bin'" || fail "browser: Down did not move the highlight"
+# An SGR mouse click (column 10, line 4 of the terminal: cell 9, 3) highlights the third
+# entry (the mouse pointer, an inverted cell, sits on its "i").
+tm send-keys -l $'\e[<0;10;4M'
+sleep 0.1
+tm send-keys -l $'\e[<0;10;4m'
+wait_for "colours | grep -q $'\e\\\\[48;2;12;81;231mkolbr'" || fail "mouse: the click did not move the highlight"
+tm send-keys Up
 # Enter opens the viewer on kolbrin.ans (two rows further), its cells in the text mode's
 # colours (bright white and yellow on black); Esc goes back, Esc again quits.
 tm send-keys Down Enter
