@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The terminal back-end through a real pseudo-terminal (tmux): the browser, the viewer and
 # Blaze drawn as cells with their colours, keys fed through the pty, and the terminal put
-# back as it was after a normal end, Ctrl-C and SIGTERM.
+# back as it was after a normal end, Ctrl-C, SIGTERM and a crash.
 source "$(dirname "$0")/common.bash"
 scenario_start kolbrin "$1" "$2"
 command -v tmux >/dev/null || { echo "tty scenarios skipped: no tmux"; exit 0; }
@@ -80,6 +80,12 @@ tm send-keys Enter
 wait_for "screen | grep -q Progress:"
 kill -TERM "$(cat "$work/pid")"
 expect_restored "SIGTERM" 143
+
+# A crash (SIGSEGV) in the browser: the terminal is put back all the same.
+start "$work/bin/kolbrin --display=tty"
+wait_for "screen | grep -q descent.ans"
+kill -SEGV "$(cat "$work/pid")"
+expect_restored "SIGSEGV" 139
 
 # Blaze in graphics mode: a picture drawn with chafa, the fire's colours in it.
 start "$build/blaze --display=tty"
