@@ -290,9 +290,13 @@ void ScratchName(const char* name, char* out, size_t size) {
 }  // namespace
 
 int16_t DIR_WriteDescriptions() {
-    char name[24];
-    DIR_DescriptionFileName(name, sizeof name);
-    char scratch[24];
+    char file_name[24];
+    DIR_DescriptionFileName(file_name, sizeof file_name);
+    // The file the name really leads to: a link inside the drive has its target replaced
+    // (the link stays); one that leads out of it is refused below like a read-only file.
+    char name[rt::MAXPATH];
+    if (rt::truename(file_name, name, sizeof name) != 0) SlotCopy(name, file_name);
+    char scratch[rt::MAXPATH];
     ScratchName(name, scratch, sizeof scratch);
     rt::FILE* file = rt::fopen(scratch, "w");
     if (file == nullptr) return -1;
@@ -313,6 +317,11 @@ int16_t DIR_WriteDescriptions() {
     if (rt::FILE* old = rt::fopen(name, "r"); old != nullptr) {
         CopyUnlistedLines(old, file, count);
         rt::fclose(old);
+    } else if (rt::errno_code != rt::kErrNoEntry) {
+        // An old file that is there but cannot be read would lose its lines: it stays.
+        rt::fclose(file);
+        rt::unlink(scratch);
+        return -1;
     }
     const bool written = rt::ferror(file) == 0;
     if (rt::fclose(file) != 0 || !written) {

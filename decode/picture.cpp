@@ -1,14 +1,19 @@
 #include "decode/picture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "browser/config.h"
 #include "graphics/bmp.h"
 #include "graphics/svga.h"
 #include "graphics/vga.h"
+#include "runtime/dir.h"
+#include "runtime/io.h"
+#include "runtime/stdio.h"
 #include "startup/debug.h"
 #include "startup/startup.h"
+#include "store/slot.h"
 #include "textview/textscreen.h"
 #include "textview/viewer.h"
 
@@ -50,6 +55,29 @@ int16_t PIC_Present(int32_t length, PictureSource source) {
     return result;
 }
 
+namespace {
+
+bool SameName(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+        if (std::toupper(static_cast<unsigned char>(*a)) !=
+            std::toupper(static_cast<unsigned char>(*b))) {
+            return false;
+        }
+    }
+    return *a == *b;
+}
+
+// Two names of one file: the same name, or the same fully qualified name through the links
+// on the way.
+bool SameFile(const char* a, const char* b) {
+    if (SameName(a, b)) return true;
+    char full_a[rt::MAXPATH], full_b[rt::MAXPATH];
+    return rt::truename(a, full_a, sizeof full_a) == 0 &&
+           rt::truename(b, full_b, sizeof full_b) == 0 && SameName(full_a, full_b);
+}
+
+}  // namespace
+
 void PIC_MakeBmpName(char* path, size_t room) {
     static const char kExtension[] = ".BMP";
     if (path == nullptr || room == 0) return;
@@ -64,10 +92,20 @@ void PIC_MakeBmpName(char* path, size_t room) {
 }
 
 void PIC_MakePicture(char* path, size_t room, int32_t length) {
+    char source[rt::MAXPATH] = "";
+    if (path != nullptr) SlotCopy(source, path);
     PIC_MakeBmpName(path, room);
     if (DebugMode) {
         DBG_Log("Creating %s...", path ? path : "");
         Debug_Pause();
+    }
+    // The bitmap never replaces the picture it is made from (NAME.BMP shown as ANSI, or a
+    // name that leads to the same file): that is refused as a file that cannot be created.
+    if (path != nullptr && SameFile(source, path)) {
+        if (DebugMode) DBG_Log("Open Failed!");
+        rt::errno_code = rt::kErrAccess;
+        rt::perror("ARGH");
+        return;
     }
     BMP_Write(path, length);
 }

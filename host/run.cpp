@@ -104,12 +104,23 @@ std::vector<std::string> MapHostPaths(pc::Machine& machine, const std::vector<st
     return out;
 }
 
-// The program's own file as DOS sees it: the running host executable.
-std::string ProgramPath(pc::Machine& machine, const char* dos_name) {
+// The running host executable, when the host says which it is.
+std::optional<std::string> OwnFile() {
     std::error_code ec;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        if (auto dos = machine.dos().drives().DosPathOf(self.string())) return *dos;
+    if (ec) return std::nullopt;
+    return self.string();
+}
+
+bool OnADrive(const pc::Profile& profile, const std::string& host_path) {
+    pc::Drives drives(profile);
+    return drives.DosPathOf(host_path).has_value();
+}
+
+// The program's own file as DOS sees it: the running host executable.
+std::string ProgramPath(pc::Machine& machine, const char* dos_name) {
+    if (std::optional<std::string> self = OwnFile()) {
+        if (auto dos = machine.dos().drives().DosPathOf(*self)) return *dos;
     }
     return std::string("C:\\") + (dos_name != nullptr ? dos_name : "PROGRAM.EXE");
 }
@@ -190,6 +201,14 @@ int Run(int argc, char** argv, const ProgramInfo& program) {
     }
     if (!CheckHostPaths(options.program_args, &error)) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+        return kUsageStatus;
+    }
+    // The program reads its own file (its CRC stamp): it must lie on one of the drives.
+    if (std::optional<std::string> self = OwnFile(); self && !OnADrive(options.profile, *self)) {
+        std::fprintf(stderr,
+                     "%s: the program file %s lies outside every drive; mount its directory "
+                     "(--mount=C:DIR)\n",
+                     name.c_str(), self->c_str());
         return kUsageStatus;
     }
     Display display = ResolveDisplay(options.display);

@@ -8,10 +8,9 @@
 #include "machine/bios.h"
 #include "machine/cp437.h"
 #include "machine/dos_files.h"
+#include "machine/host_files.h"
 #include "machine/host_link.h"
 #include "machine/machine.h"
-
-extern char** environ;
 
 namespace pc {
 
@@ -80,14 +79,14 @@ std::vector<std::string> Dos::HostEnvironment() {
         return p ? *p : std::string();
     };
     // COMSPEC and PATH as DOS paths: the host's shell is the command interpreter.
-    const char* comspec = std::getenv("COMSPEC");
-    const char* shell = std::getenv("SHELL");
-    std::string command = dos_path(comspec ? comspec : shell ? shell : "/bin/sh");
+    const std::optional<std::string> comspec = host_os::Variable("COMSPEC");
+    const std::optional<std::string> shell = host_os::Variable("SHELL");
+    std::string command = dos_path(comspec ? *comspec : shell ? *shell : "/bin/sh");
     if (command.empty()) command = "C:\\COMMAND.COM";
     vars.push_back("COMSPEC=" + command);
     std::string path;
-    if (const char* host_path = std::getenv("PATH")) {
-        std::string list = host_path;
+    if (const std::optional<std::string> host_path = host_os::Variable("PATH")) {
+        std::string list = *host_path;
         size_t start = 0;
         while (start <= list.size()) {
             size_t colon = list.find(':', start);
@@ -101,10 +100,9 @@ std::vector<std::string> Dos::HostEnvironment() {
         }
     }
     vars.push_back("PATH=" + path);
-    const char* prompt = std::getenv("PROMPT");
-    vars.push_back(std::string("PROMPT=") + (prompt ? prompt : "$P$G"));
-    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-        std::string entry = *e;
+    const std::optional<std::string> prompt = host_os::Variable("PROMPT");
+    vars.push_back("PROMPT=" + (prompt ? *prompt : std::string("$P$G")));
+    for (const std::string& entry : host_os::Environment()) {
         size_t eq = entry.find('=');
         if (eq == 0 || eq == std::string::npos) continue;
         std::string name = entry.substr(0, eq);

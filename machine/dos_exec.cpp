@@ -1,6 +1,5 @@
 // Running a host program for the DOS program: load and execute (4Bh) and its return code.
 // The child runs on a terminal of its own, shown on the text screen (machine/child_terminal).
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 
 #include "machine/child_terminal.h"
 #include "machine/dos.h"
+#include "machine/host_files.h"
 #include "machine/machine.h"
 
 namespace pc {
@@ -38,19 +38,20 @@ uint16_t Dos::Execute(const std::string& program, const std::string& tail, uint1
     if (target.error)
         return target.error == doserr::kInvalidDrive ? doserr::kPathNotFound : target.error;
     if (!target.exists) return doserr::kFileNotFound;
-    struct stat st {};
-    if (target.is_directory || ::stat(target.host_path.c_str(), &st) != 0) {
-        return doserr::kAccessDenied;
-    }
-    if (!(st.st_mode & 0111)) return doserr::kAccessDenied;
+    // The program itself, through the links on the way: never one outside the drive.
+    const HostTree& tree = drives_->Tree(target.drive);
+    std::optional<std::string> real = tree.Real(target.path);
+    if (target.is_directory || target.outside || !real) return doserr::kAccessDenied;
+    if (!tree.Stat(*real).executable) return doserr::kAccessDenied;
+    const std::string program_path = tree.HostPath(*real);
 
     // The tail splits on blanks, with no shell; words naming DOS files become host paths.
-    std::vector<std::string> words{target.host_path};
+    std::vector<std::string> words{program_path};
     std::string word;
     auto flush = [&] {
         if (word.empty()) return;
         ResolvedPath r = drives_->Resolve(word);
-        words.push_back(!r.error && r.exists ? r.host_path : word);
+        words.push_back(!r.error && r.exists && !r.outside ? r.host_path : word);
         word.clear();
     };
     for (char c : tail) {
@@ -61,14 +62,16 @@ uint16_t Dos::Execute(const std::string& program, const std::string& tail, uint1
         }
     }
     flush();
-    // It runs in the host directory of the current DOS directory, on a terminal shown on
-    // the text screen.
+    // It runs in the host directory of the current DOS directory (the real one, beneath the
+    // drive), on a terminal shown on the text screen.
     char drive = drives_->current_drive();
     ResolvedPath here =
         drives_->Resolve(std::string(1, drive) + ":\\" + drives_->CurrentDir(drive));
+    std::optional<std::string> here_real =
+        !here.error && here.exists ? drives_->Tree(drive).Real(here.path) : std::nullopt;
     ChildTerminal terminal(machine_);
-    int error = terminal.Start(target.host_path, words,
-                               !here.error && here.exists ? here.host_path : std::string());
+    int error = terminal.Start(program_path, words,
+                               here_real ? drives_->Tree(drive).HostPath(*here_real) : "");
     if (error != 0) return DosErrorOfSpawn(error);
     int wait_status = terminal.Wait();
     if (WIFEXITED(wait_status)) {

@@ -3,9 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
-#include <utime.h>
 
 #include <algorithm>
 #include <cstring>
@@ -57,6 +55,17 @@ int DeviceOf(const std::string& dos_path) {
     return 0;
 }
 
+// The directory and the last name of a path beneath a drive's root.
+std::string Parent(const std::string& path) {
+    const size_t cut = path.rfind('/');
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+std::string LastName(const std::string& path) {
+    const size_t cut = path.rfind('/');
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
 void Fail(Registers& regs, uint16_t code) {
     regs.ax = code;
     regs.set_carry(true);
@@ -71,6 +80,8 @@ void Ok(Registers& regs) {
 struct DosFiles::OpenFile {
     int fd = -1;
     std::string host_path;
+    char drive = 'C';
+    std::string path;    // beneath the drive's root
     uint8_t access = 0;  // 0 read, 1 write, 2 read and write
     int device = 0;      // 0 a file; 1 the console, 2 NUL, 3 AUX, 4 PRN
     ~OpenFile() {
@@ -228,15 +239,15 @@ void DosFiles::GetTransferArea(Registers& regs) {
 
 void DosFiles::FreeDiskSpace(Registers& regs) {
     char drive = regs.dl() == 0 ? drives_.current_drive() : char('A' + regs.dl() - 1);
-    struct statvfs vfs {};
-    if (!drives_.Mapped(drive) || ::statvfs(drives_.Root(drive).c_str(), &vfs) != 0) {
+    uint64_t free_bytes = 0, total_bytes = 0;
+    if (!drives_.Mapped(drive) || !drives_.Tree(drive).Space(&free_bytes, &total_bytes)) {
         regs.ax = 0xFFFF;
         return;
     }
     // 32 KB clusters, at most 65,535 of them: DOS's 2 GB view of a large disk.
     uint64_t cluster = 32768;
-    uint64_t free_clusters = uint64_t(vfs.f_bavail) * vfs.f_frsize / cluster;
-    uint64_t total_clusters = uint64_t(vfs.f_blocks) * vfs.f_frsize / cluster;
+    uint64_t free_clusters = free_bytes / cluster;
+    uint64_t total_clusters = total_bytes / cluster;
     regs.ax = 64;
     regs.cx = 512;
     regs.bx = uint16_t(std::min<uint64_t>(free_clusters, 0xFFFE));
@@ -247,7 +258,8 @@ void DosFiles::MakeDirectory(Registers& regs) {
     ResolvedPath r = drives_.Resolve(ReadAsciiz(machine_, regs.ds, regs.dx));
     if (r.error) return Fail(regs, doserr::kPathNotFound);
     if (r.exists) return Fail(regs, doserr::kAccessDenied);
-    if (::mkdir(r.host_path.c_str(), 0777) != 0) return Fail(regs, doserr::kAccessDenied);
+    if (drives_.Tree(r.drive).MakeDirectory(r.path) != 0) return Fail(regs, doserr::kAccessDenied);
+    drives_.Forget(r.drive, Parent(r.path));
     return Ok(regs);
 }
 
@@ -257,7 +269,10 @@ void DosFiles::RemoveDirectory(Registers& regs) {
     if (!r.exists || !r.is_directory) return Fail(regs, doserr::kPathNotFound);
     std::string current = std::string(1, r.drive) + ":\\" + drives_.CurrentDir(r.drive);
     if (UpperDos(current) == r.dos_path) return Fail(regs, doserr::kCurrentDirectory);
-    if (::rmdir(r.host_path.c_str()) != 0) return Fail(regs, doserr::kAccessDenied);
+    if (r.outside || drives_.Tree(r.drive).RemoveDirectory(r.path) != 0) {
+        return Fail(regs, doserr::kAccessDenied);
+    }
+    drives_.Forget(r.drive, Parent(r.path));
     return Ok(regs);
 }
 
@@ -274,23 +289,27 @@ void DosFiles::Create(Registers& regs, bool only_new) {
     if (r.error) return Fail(regs, doserr::kPathNotFound);
     if (r.exists && r.is_directory) return Fail(regs, doserr::kAccessDenied);
     if (r.exists && only_new) return Fail(regs, doserr::kFileExists);
+    // A link that leads out of the drive is refused like a read-only file.
+    if (r.outside) return Fail(regs, doserr::kAccessDenied);
     if (r.exists) {
-        std::optional<DirEntry> e =
-            drives_.Stat(r.host_parent, r.host_path.substr(r.host_path.rfind('/') + 1));
+        std::optional<DirEntry> e = drives_.Stat(r.drive, Parent(r.path), LastName(r.path));
         if (e && (e->attributes & attr::kReadOnly)) return Fail(regs, doserr::kAccessDenied);
     }
     int h = FreeHandle();
     if (h < 0) return Fail(regs, doserr::kTooManyOpenFiles);
-    int fd = ::open(r.host_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = drives_.Tree(r.drive).Open(r.path, O_RDWR | O_CREAT | O_TRUNC, 0666);
     if (fd < 0) return Fail(regs, doserr::kAccessDenied);
+    drives_.Forget(r.drive, Parent(r.path));
     auto f = std::make_shared<OpenFile>();
     f->fd = fd;
     f->host_path = r.host_path;
+    f->drive = r.drive;
+    f->path = r.path;
     f->access = 2;
     handles_[size_t(h)] = f;
     uint8_t attributes = regs.cl();
     drives_.SetHidden(r.host_path, (attributes & attr::kHidden) != 0);
-    if (attributes & attr::kReadOnly) drives_.SetDosReadOnly(r.host_path, true);
+    if (attributes & attr::kReadOnly) drives_.SetDosReadOnly(r, true);
     regs.ax = uint16_t(h);
     return Ok(regs);
 }
@@ -304,20 +323,21 @@ void DosFiles::Open(Registers& regs) {
     if (r.error)
         return Fail(regs, r.error == doserr::kInvalidDrive ? doserr::kPathNotFound : r.error);
     if (!r.exists) return Fail(regs, doserr::kFileNotFound);
-    if (r.is_directory) return Fail(regs, doserr::kAccessDenied);
+    if (r.is_directory || r.outside) return Fail(regs, doserr::kAccessDenied);
     int h = FreeHandle();
     if (h < 0) return Fail(regs, doserr::kTooManyOpenFiles);
     int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
     if (access != 0) {
-        std::optional<DirEntry> e =
-            drives_.Stat(r.host_parent, r.host_path.substr(r.host_path.rfind('/') + 1));
+        std::optional<DirEntry> e = drives_.Stat(r.drive, Parent(r.path), LastName(r.path));
         if (e && (e->attributes & attr::kReadOnly)) return Fail(regs, doserr::kAccessDenied);
     }
-    int fd = ::open(r.host_path.c_str(), flags | O_CLOEXEC);
+    int fd = drives_.Tree(r.drive).Open(r.path, flags);
     if (fd < 0) return Fail(regs, doserr::kAccessDenied);
     auto f = std::make_shared<OpenFile>();
     f->fd = fd;
     f->host_path = r.host_path;
+    f->drive = r.drive;
+    f->path = r.path;
     f->access = access;
     handles_[size_t(h)] = f;
     regs.ax = uint16_t(h);
@@ -428,11 +448,11 @@ void DosFiles::Delete(Registers& regs) {
     ResolvedPath r = drives_.Resolve(path);
     if (r.error) return Fail(regs, doserr::kPathNotFound);
     if (!r.exists) return Fail(regs, doserr::kFileNotFound);
-    if (r.is_directory) return Fail(regs, doserr::kAccessDenied);
-    std::optional<DirEntry> e =
-        drives_.Stat(r.host_parent, r.host_path.substr(r.host_path.rfind('/') + 1));
+    if (r.is_directory || r.outside) return Fail(regs, doserr::kAccessDenied);
+    std::optional<DirEntry> e = drives_.Stat(r.drive, Parent(r.path), LastName(r.path));
     if (e && (e->attributes & attr::kReadOnly)) return Fail(regs, doserr::kAccessDenied);
-    if (::unlink(r.host_path.c_str()) != 0) return Fail(regs, doserr::kAccessDenied);
+    if (drives_.Tree(r.drive).Unlink(r.path) != 0) return Fail(regs, doserr::kAccessDenied);
+    drives_.Forget(r.drive, Parent(r.path));
     drives_.SetHidden(r.host_path, false);
     return Ok(regs);
 }
@@ -467,8 +487,7 @@ void DosFiles::Attributes(Registers& regs) {
     ResolvedPath r = drives_.Resolve(ReadAsciiz(machine_, regs.ds, regs.dx));
     if (r.error) return Fail(regs, doserr::kPathNotFound);
     if (!r.exists) return Fail(regs, doserr::kFileNotFound);
-    std::string name = r.host_path.substr(r.host_path.rfind('/') + 1);
-    std::optional<DirEntry> e = drives_.Stat(r.host_parent, name);
+    std::optional<DirEntry> e = drives_.Stat(r.drive, Parent(r.path), LastName(r.path));
     if (!e) return Fail(regs, doserr::kFileNotFound);
     if (regs.al() == 0) {
         regs.cx = e->attributes;
@@ -477,8 +496,9 @@ void DosFiles::Attributes(Registers& regs) {
     if (regs.al() != 1) return Fail(regs, doserr::kInvalidFunction);
     uint8_t wanted = regs.cl();
     if (wanted & (attr::kDirectory | attr::kVolume)) return Fail(regs, doserr::kAccessDenied);
+    if (r.outside) return Fail(regs, doserr::kAccessDenied);
     if (!(e->attributes & attr::kDirectory)) {
-        drives_.SetDosReadOnly(r.host_path, (wanted & attr::kReadOnly) != 0);
+        drives_.SetDosReadOnly(r, (wanted & attr::kReadOnly) != 0);
     }
     drives_.SetHidden(r.host_path, (wanted & attr::kHidden) != 0);
     return Ok(regs);
@@ -547,11 +567,11 @@ void DosFiles::FindFirst(Registers& regs) {
     auto owned = std::make_unique<Search>();
     owned->id = next_search_id_++;
     if (next_search_id_ == 0) next_search_id_ = 1;
-    bool at_root = r.dos_path.size() <= 3;
     if (mask == attr::kVolume) {
         // No volume labels on host drives.
     } else {
-        for (const DirEntry& e : drives_.List(r.host_path, at_root)) {
+        std::optional<std::string> real = drives_.Tree(r.drive).Real(r.path);
+        for (const DirEntry& e : drives_.List(r.drive, real ? *real : r.path)) {
             uint8_t special = e.attributes & (attr::kHidden | attr::kSystem | attr::kDirectory);
             if ((special & ~mask) != 0) continue;
             if (!DosWildcardMatch(name, e.dos_name)) continue;
@@ -608,9 +628,10 @@ void DosFiles::Rename(Registers& regs) {
     if (a.error || b.error) return Fail(regs, doserr::kPathNotFound);
     if (!a.exists) return Fail(regs, doserr::kFileNotFound);
     if (a.drive != b.drive) return Fail(regs, doserr::kNotSameDevice);
-    if (b.exists) return Fail(regs, doserr::kAccessDenied);
-    if (::rename(a.host_path.c_str(), b.host_path.c_str()) != 0)
-        return Fail(regs, doserr::kAccessDenied);
+    if (b.exists || a.outside) return Fail(regs, doserr::kAccessDenied);
+    if (drives_.Tree(a.drive).Rename(a.path, b.path) != 0) return Fail(regs, doserr::kAccessDenied);
+    drives_.Forget(a.drive, Parent(a.path));
+    drives_.Forget(b.drive, Parent(b.path));
     if (drives_.MarkedHidden(a.host_path)) {
         drives_.SetHidden(a.host_path, false);
         drives_.SetHidden(b.host_path, true);
@@ -621,9 +642,7 @@ void DosFiles::Rename(Registers& regs) {
 void DosFiles::FileDateTime(Registers& regs) {
     std::shared_ptr<OpenFile> f = HandleAt(regs.bx);
     if (!f || f->device != 0) return Fail(regs, doserr::kInvalidHandle);
-    std::string dir = f->host_path.substr(0, f->host_path.rfind('/'));
-    if (dir.empty()) dir = "/";
-    std::optional<DirEntry> e = drives_.Stat(dir, f->host_path.substr(f->host_path.rfind('/') + 1));
+    std::optional<DirEntry> e = drives_.Stat(f->drive, Parent(f->path), LastName(f->path));
     if (!e) return Fail(regs, doserr::kInvalidHandle);
     if (regs.al() == 0) {
         regs.cx = e->time;
@@ -639,9 +658,7 @@ void DosFiles::FileDateTime(Registers& regs) {
     t.tm_min = (regs.cx >> 5) & 0x3F;
     t.tm_sec = (regs.cx & 0x1F) * 2;
     t.tm_isdst = -1;
-    struct utimbuf times {};
-    times.actime = times.modtime = std::mktime(&t);
-    ::utime(f->host_path.c_str(), &times);
+    drives_.Tree(f->drive).SetModified(f->path, std::mktime(&t));
     return Ok(regs);
 }
 
@@ -656,6 +673,8 @@ void DosFiles::QualifiedName(Registers& regs) {
         if (!r.error) r.dos_path += (r.dos_path.back() == '\\' ? "" : "\\") + UpperDos(last);
     } else {
         r = drives_.Resolve(path);
+        // The name the file really has: a link inside the drive leads to its target.
+        if (!r.error) r.dos_path = drives_.TrueDosPath(r);
     }
     if (r.error)
         return Fail(

@@ -69,10 +69,32 @@ bool DosWildcardMatch(std::string_view pattern, std::string_view dos_name) {
     return true;
 }
 
-std::string DirectoryNames::MakeAlias(const std::string& host_name) const {
+namespace {
+
+constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr uint32_t kAliasCodes = 36u * 36 * 36 * 36;
+
+uint32_t NameHash(std::string_view name, int salt) {
+    uint32_t h = 2166136261u;  // FNV-1a
+    auto mix = [&h](uint8_t byte) {
+        h ^= byte;
+        h *= 16777619u;
+    };
+    for (char c : name) mix(uint8_t(c));
+    if (salt > 0) {
+        mix(0);
+        for (int s = salt; s > 0; s >>= 8) mix(uint8_t(s));
+    }
+    return h;
+}
+
+}  // namespace
+
+std::string DosAliasOf(std::string_view host_name, bool program, int salt) {
     // The base from the part before the last dot, the extension from after it; leading
     // dots (host hidden files) and characters DOS refuses are left out.
     std::string upper = UpperDos(host_name);
+    if (program) upper += ".EXE";
     size_t start = upper.find_first_not_of('.');
     if (start == std::string::npos) start = upper.size();
     std::string body = upper.substr(start);
@@ -81,59 +103,150 @@ std::string DirectoryNames::MakeAlias(const std::string& host_name) const {
     std::string ext_src = dot == std::string::npos ? "" : body.substr(dot + 1);
     std::string base, ext;
     for (char c : base_src) {
-        if (IsDosNameChar(c)) base += c;
+        if (IsDosNameChar(c) && c != '~' && base.size() < 3) base += c;
     }
     for (char c : ext_src) {
         if (IsDosNameChar(c) && ext.size() < 3) ext += c;
     }
     if (base.empty()) base = "_";
-    for (int n = 1; n < 1000000; ++n) {
-        std::string tail = "~" + std::to_string(n);
-        std::string candidate = base.substr(0, 8 - tail.size()) + tail;
-        if (!ext.empty()) candidate += "." + ext;
-        if (host_of_dos_.count(candidate) == 0) return candidate;
+    uint32_t code = NameHash(host_name, salt) % kAliasCodes;
+    std::string tail = "~";
+    for (int i = 0; i < 4; ++i) {
+        tail += kDigits[code % 36];
+        code /= 36;
     }
-    return "_";  // a million aliases in one directory: never in practice
+    return base + tail + (ext.empty() ? "" : "." + ext);
+}
+
+void DirectoryNames::SetNames(std::vector<std::string> host_names) {
+    std::sort(host_names.begin(), host_names.end());
+    host_names.erase(std::unique(host_names.begin(), host_names.end()), host_names.end());
+    if (host_names == names_) return;
+    names_ = std::move(host_names);
+    by_upper_.clear();
+    for (const std::string& name : names_) by_upper_[UpperDos(name)].push_back(name);
+    wanted_.clear();
+    aliases_made_ = false;
+    alias_of_host_.clear();
+    host_of_alias_.clear();
 }
 
 void DirectoryNames::Add(const std::vector<std::string>& host_names,
                          const std::vector<std::string>& programs) {
-    std::vector<std::string> fresh;
-    for (const std::string& name : host_names) {
-        if (dos_of_host_.count(name) == 0) fresh.push_back(name);
+    std::vector<std::string> all = names_;
+    all.insert(all.end(), host_names.begin(), host_names.end());
+    programs_.insert(programs_.end(), programs.begin(), programs.end());
+    wanted_.clear();
+    SetNames(std::move(all));
+}
+
+bool DirectoryNames::Has(const std::string& host_name) const {
+    return std::binary_search(names_.begin(), names_.end(), host_name);
+}
+
+bool DirectoryNames::Program(const std::string& host_name) const {
+    if (host_name.find('.') != std::string::npos) return false;
+    if (std::find(programs_.begin(), programs_.end(), host_name) != programs_.end()) return true;
+    return is_program_ && is_program_(host_name);
+}
+
+std::optional<std::string> DirectoryNames::Wanted(const std::string& host_name) const {
+    auto it = wanted_.find(host_name);
+    if (it != wanted_.end()) return it->second;
+    std::optional<std::string> fit = FitEightDotThree(host_name);
+    // A name without an extension that fits asks the host whether it is a program.
+    if (fit && host_name.find('.') == std::string::npos && Program(host_name)) {
+        fit = FitEightDotThree(host_name + ".EXE");
     }
-    std::sort(fresh.begin(), fresh.end());
-    fresh.erase(std::unique(fresh.begin(), fresh.end()), fresh.end());
-    std::vector<std::string> need_alias;
-    for (const std::string& name : fresh) {
-        bool program = name.find('.') == std::string::npos &&
-                       std::find(programs.begin(), programs.end(), name) != programs.end();
-        std::optional<std::string> fit = FitEightDotThree(program ? name + ".EXE" : name);
-        if (fit && host_of_dos_.count(*fit) == 0) {
-            dos_of_host_[name] = *fit;
-            host_of_dos_[*fit] = name;
-        } else {
-            need_alias.push_back(name);
+    wanted_[host_name] = fit;
+    return fit;
+}
+
+std::optional<std::string> DirectoryNames::FitHolder(const std::string& dos_name) const {
+    const std::string upper = UpperDos(dos_name);
+    std::optional<std::string> holder;
+    auto consider = [&](const std::string& name) {
+        if (Wanted(name) != upper) return false;
+        if (name == upper) {  // spelt exactly so
+            holder = name;
+            return true;
+        }
+        if (!holder || name < *holder) holder = name;  // else the first in byte order
+        return false;
+    };
+    if (auto it = by_upper_.find(upper); it != by_upper_.end()) {
+        for (const std::string& name : it->second) {
+            if (consider(name)) return holder;
         }
     }
-    for (const std::string& name : need_alias) {
-        bool program = name.find('.') == std::string::npos &&
-                       std::find(programs.begin(), programs.end(), name) != programs.end();
-        std::string alias = MakeAlias(program ? name + ".EXE" : name);
-        dos_of_host_[name] = alias;
-        host_of_dos_[alias] = name;
+    // A program without an extension asks for NAME.EXE.
+    const std::string exe = ".EXE";
+    if (upper.size() > exe.size() &&
+        upper.compare(upper.size() - exe.size(), exe.size(), exe) == 0) {
+        if (auto it = by_upper_.find(upper.substr(0, upper.size() - exe.size()));
+            it != by_upper_.end()) {
+            for (const std::string& name : it->second) {
+                if (name.find('.') == std::string::npos && consider(name)) return holder;
+            }
+        }
     }
+    return holder;
+}
+
+const std::map<std::string, std::string>& DirectoryNames::Aliases() const {
+    if (aliases_made_) return alias_of_host_;
+    aliases_made_ = true;
+    // Fitting names that hold one can only clash with an alias when they contain "~".
+    std::vector<std::string> pending;
+    std::map<std::string, bool> taken;
+    for (const std::string& name : names_) {
+        const bool may_fit =
+            FitEightDotThree(name).has_value() ||
+            (name.find('.') == std::string::npos && FitEightDotThree(name + ".EXE").has_value());
+        if (may_fit) {
+            std::optional<std::string> wanted = Wanted(name);
+            if (wanted && FitHolder(*wanted) == name) {
+                if (wanted->find('~') != std::string::npos) taken[*wanted] = true;
+                continue;
+            }
+        }
+        pending.push_back(name);
+    }
+    // The first salt whose alias is free, in byte order of the host names; a name loses
+    // its plain alias only to one that comes before it.
+    for (const std::string& name : pending) {
+        const bool program = Program(name);
+        for (int salt = 0;; ++salt) {
+            std::string alias = DosAliasOf(name, program, salt);
+            if (taken.count(alias) != 0 && salt < 1000) continue;
+            taken[alias] = true;
+            alias_of_host_[name] = alias;
+            host_of_alias_[alias] = name;
+            break;
+        }
+    }
+    return alias_of_host_;
 }
 
 std::optional<std::string> DirectoryNames::DosNameOf(const std::string& host_name) const {
-    auto it = dos_of_host_.find(host_name);
-    if (it == dos_of_host_.end()) return std::nullopt;
+    if (!Has(host_name)) return std::nullopt;
+    std::optional<std::string> wanted = Wanted(host_name);
+    if (wanted && FitHolder(*wanted) == host_name) return wanted;
+    const auto& aliases = Aliases();
+    auto it = aliases.find(host_name);
+    if (it == aliases.end()) return std::nullopt;
     return it->second;
 }
 
 std::optional<std::string> DirectoryNames::HostNameOf(std::string_view dos_name) const {
-    auto it = host_of_dos_.find(UpperDos(dos_name));
-    if (it == host_of_dos_.end()) return std::nullopt;
+    const std::string upper = UpperDos(dos_name);
+    if (FitEightDotThree(upper)) {
+        if (std::optional<std::string> holder = FitHolder(upper)) return holder;
+    }
+    if (upper.find('~') == std::string::npos) return std::nullopt;
+    Aliases();
+    auto it = host_of_alias_.find(upper);
+    if (it == host_of_alias_.end()) return std::nullopt;
     return it->second;
 }
 

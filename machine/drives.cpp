@@ -1,14 +1,9 @@
 #include "machine/drives.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <ctime>
-#include <filesystem>
 
 #include "machine/dos.h"
-
-namespace fs = std::filesystem;
 
 namespace pc {
 
@@ -19,8 +14,9 @@ int Index(char letter) {
     return (letter >= 'A' && letter <= 'Z') ? letter - 'A' : -1;
 }
 
-std::string JoinHost(const std::string& dir, const std::string& name) {
-    if (dir.empty() || dir.back() == '/') return dir + name;
+std::string Join(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    if (name.empty()) return dir;
     return dir + "/" + name;
 }
 
@@ -55,24 +51,25 @@ std::vector<std::string> SplitDosPath(std::string_view path) {
 }
 
 Drives::Drives(const Profile& profile) {
-    roots_[2] = "/";
+    trees_[2] = std::make_unique<HostTree>("/");
     for (const DriveMount& mount : profile.mounts) {
         int i = Index(mount.letter);
         if (i < 0) continue;
-        std::error_code ec;
-        fs::path p = fs::weakly_canonical(fs::absolute(mount.host_path, ec), ec);
-        roots_[size_t(i)] = ec ? mount.host_path : p.string();
+        trees_[size_t(i)] = std::make_unique<HostTree>(mount.host_path);
     }
 }
 
 bool Drives::Mapped(char letter) const {
     int i = Index(letter);
-    return i >= 0 && !roots_[size_t(i)].empty();
+    return i >= 0 && trees_[size_t(i)] != nullptr;
 }
 
 std::string Drives::Root(char letter) const {
-    int i = Index(letter);
-    return i < 0 ? std::string() : roots_[size_t(i)];
+    return Mapped(letter) ? Tree(letter).root() : std::string();
+}
+
+const HostTree& Drives::Tree(char letter) const {
+    return *trees_[size_t(Index(letter))];
 }
 
 bool Drives::SelectDrive(char letter) {
@@ -96,73 +93,87 @@ uint16_t Drives::ChangeDir(std::string_view dos_path) {
     return 0;
 }
 
-DirectoryNames& Drives::NamesOf(const std::string& host_dir) {
-    return names_[host_dir];
-}
-
-void Drives::Refresh(const std::string& host_dir) {
-    std::vector<std::string> names, programs;
-    std::error_code ec;
-    for (fs::directory_iterator it(host_dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        names.push_back(name);
-        if (name.find('.') == std::string::npos) {
-            struct stat st {};
-            if (::stat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111))
-                programs.push_back(name);
-        }
+DirectoryNames& Drives::NamesOf(char letter, const std::string& directory, bool refresh) {
+    const auto key = std::make_pair(letter, directory);
+    auto it = names_.find(key);
+    if (it == names_.end()) {
+        const HostTree* tree = &Tree(letter);
+        // A name without an extension shows as NAME.EXE when the host may run it.
+        it = names_
+                 .emplace(key, DirectoryNames([tree, directory](const std::string& name) {
+                              return tree->Stat(Join(directory, name)).executable;
+                          }))
+                 .first;
+        refresh = true;
     }
-    NamesOf(host_dir).Add(names, programs);
+    if (refresh) it->second.SetNames(Tree(letter).Names(directory));
+    return it->second;
 }
 
-std::optional<DirEntry> Drives::Stat(const std::string& host_dir, const std::string& host_name) {
-    std::string full = JoinHost(host_dir, host_name);
-    struct stat st {};
-    if (::stat(full.c_str(), &st) != 0) return std::nullopt;
-    bool dir = S_ISDIR(st.st_mode);
-    if (!dir && !S_ISREG(st.st_mode)) return std::nullopt;  // devices, pipes: not for DOS
+void Drives::Forget(char letter, const std::string& directory) {
+    names_.erase(std::make_pair(letter, directory));
+}
+
+std::optional<DirEntry> Drives::Stat(char letter, const std::string& directory,
+                                     const std::string& host_name) {
+    if (!Mapped(letter)) return std::nullopt;
+    const std::string path = Join(directory, host_name);
+    const HostStat st = Tree(letter).Stat(path);
+    if (st.kind == HostStat::Kind::Missing || st.kind == HostStat::Kind::Other) {
+        return std::nullopt;  // devices, pipes: not for DOS
+    }
     DirEntry e;
     e.host_name = host_name;
-    std::optional<std::string> dos = NamesOf(host_dir).DosNameOf(host_name);
-    if (!dos) {
-        Refresh(host_dir);
-        dos = NamesOf(host_dir).DosNameOf(host_name);
-    }
+    DirectoryNames& names = NamesOf(letter, directory);
+    std::optional<std::string> dos =
+        names.Has(host_name) ? names.DosNameOf(host_name) : std::nullopt;
+    if (!dos) dos = NamesOf(letter, directory, true).DosNameOf(host_name);
     e.dos_name = dos ? *dos : UpperDos(host_name);
+    const std::string full = Tree(letter).HostPath(path);
+    if (st.kind == HostStat::Kind::Outside) {
+        // Listed, but as an empty read-only file that nothing can open.
+        e.attributes = attr::kArchive | attr::kReadOnly;
+        PackTime(0, &e.time, &e.date);
+        return e;
+    }
+    const bool dir = st.kind == HostStat::Kind::Directory;
     e.attributes = dir ? attr::kDirectory : attr::kArchive;
     if (host_name.size() > 1 && host_name[0] == '.') e.attributes |= attr::kHidden;
     if (MarkedHidden(full)) e.attributes |= attr::kHidden;
-    if (!dir && (st.st_mode & 0222) == 0) e.attributes |= attr::kReadOnly;
-    e.size = dir ? 0 : (st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : uint32_t(st.st_size));
-    PackTime(st.st_mtime, &e.time, &e.date);
+    if (!dir && !st.writable) e.attributes |= attr::kReadOnly;
+    e.size = dir ? 0 : (st.size > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(st.size));
+    PackTime(st.mtime, &e.time, &e.date);
     return e;
 }
 
-std::vector<DirEntry> Drives::List(const std::string& host_dir, bool at_root) {
-    Refresh(host_dir);
+std::vector<DirEntry> Drives::List(char letter, const std::string& directory, bool dots) {
     std::vector<DirEntry> entries;
-    if (!at_root) {
+    if (!Mapped(letter)) return entries;
+    if (dots && !directory.empty()) {
         for (const char* dots : {".", ".."}) {
             DirEntry e;
             e.dos_name = e.host_name = dots;
             e.attributes = attr::kDirectory;
-            struct stat st {};
-            if (::stat(host_dir.c_str(), &st) == 0) PackTime(st.st_mtime, &e.time, &e.date);
+            PackTime(Tree(letter).Stat(directory).mtime, &e.time, &e.date);
             entries.push_back(e);
         }
     }
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(host_dir, ec), end; !ec && it != end; it.increment(ec)) {
-        names.push_back(it->path().filename().string());
-    }
+    std::vector<std::string> names = Tree(letter).Names(directory);
+    NamesOf(letter, directory).SetNames(names);
     // The host's order, made stable: by host name.
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-        std::optional<DirEntry> e = Stat(host_dir, name);
+        std::optional<DirEntry> e = Stat(letter, directory, name);
         if (e) entries.push_back(*e);
     }
     return entries;
+}
+
+std::vector<DirEntry> Drives::List(const std::string& host_dir, bool at_root) {
+    std::optional<std::pair<char, std::string>> where = Locate(host_dir);
+    if (!where) return {};
+    std::optional<std::string> real = Tree(where->first).Real(where->second);
+    return List(where->first, real ? *real : where->second, !at_root);
 }
 
 ResolvedPath Drives::Resolve(std::string_view dos_path) {
@@ -189,11 +200,7 @@ ResolvedPath Drives::Resolve(std::string_view dos_path) {
     }
     for (const std::string& part : SplitDosPath(path)) {
         if (part == ".") continue;
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();  // at the root, ".." stays there
-            continue;
-        }
-        // "..." and more dots climb no further than "..".
+        // ".." (and "..." and more dots) climb one level, never above the root.
         if (part.find_first_not_of('.') == std::string::npos) {
             if (!parts.empty()) parts.pop_back();
             continue;
@@ -201,20 +208,22 @@ ResolvedPath Drives::Resolve(std::string_view dos_path) {
         parts.push_back(part);
     }
 
-    std::string host = Root(drive);
+    const HostTree& tree = Tree(drive);
+    // `host` is the directory reached so far, as the real path beneath the root: a link on
+    // the way is followed (inside the drive only), so names are looked up where they are.
+    std::string host;
     std::string dos = std::string(1, drive) + ":\\";
     r.exists = true;
     r.is_directory = true;
-    r.host_parent = host;
+    r.path = "";
+    r.host_parent = tree.root();
     for (size_t i = 0; i < parts.size(); ++i) {
-        bool last = i + 1 == parts.size();
-        std::optional<std::string> host_name = NamesOf(host).HostNameOf(parts[i]);
-        if (!host_name) {
-            Refresh(host);
-            host_name = NamesOf(host).HostNameOf(parts[i]);
-        }
+        const bool last = i + 1 == parts.size();
+        DirectoryNames& names = NamesOf(drive, host);
+        std::optional<std::string> host_name = names.HostNameOf(parts[i]);
+        if (!host_name) host_name = NamesOf(drive, host, true).HostNameOf(parts[i]);
         std::optional<DirEntry> entry;
-        if (host_name) entry = Stat(host, *host_name);
+        if (host_name) entry = Stat(drive, host, *host_name);
         if (!entry) {
             if (!last) {
                 r.error = doserr::kPathNotFound;
@@ -232,62 +241,100 @@ ResolvedPath Drives::Resolve(std::string_view dos_path) {
                 r.exists = false;
                 return r;
             }
-            r.host_parent = host;
-            r.host_path = JoinHost(host, UpperDos(cut));  // DOS keeps names in upper case
+            r.host_parent = tree.HostPath(host);
+            r.path = Join(host, UpperDos(cut));  // DOS keeps names in upper case
+            r.host_path = tree.HostPath(r.path);
             r.dos_path = dos + UpperDos(cut);
             r.exists = false;
             r.is_directory = false;
             return r;
         }
-        if (!last && !(entry->attributes & attr::kDirectory)) {
+        const std::string here = Join(host, *host_name);
+        const bool outside = tree.Stat(here).kind == HostStat::Kind::Outside;
+        const bool directory = (entry->attributes & attr::kDirectory) != 0;
+        if (!last && !directory) {
             r.error = doserr::kPathNotFound;
             r.exists = false;
             return r;
         }
-        r.host_parent = host;
-        host = JoinHost(host, *host_name);
+        r.host_parent = tree.HostPath(host);
         dos += (i == 0 ? "" : "\\") + entry->dos_name;
-        r.is_directory = (entry->attributes & attr::kDirectory) != 0;
+        r.is_directory = directory;
+        r.outside = outside;
+        if (last) {
+            r.path = here;
+        } else {
+            std::optional<std::string> real = tree.Real(here);
+            host = real ? *real : here;
+        }
     }
-    r.host_path = host;
+    if (parts.empty()) r.path = "";
+    r.host_path = tree.HostPath(r.path);
     r.dos_path = dos;
     return r;
 }
 
-std::optional<std::string> Drives::DosPathOf(const std::string& host_path) {
-    std::error_code ec;
-    fs::path p = fs::weakly_canonical(fs::absolute(host_path, ec), ec);
-    if (ec) return std::nullopt;
-    std::string full = p.string();
+std::optional<std::pair<char, std::string>> Drives::Locate(const std::string& host_path) const {
     int best = -1;
     size_t best_len = 0;
+    std::string beneath;
     for (int i = 0; i < 26; ++i) {
-        const std::string& root = roots_[size_t(i)];
-        if (root.empty()) continue;
-        bool inside = root == "/" || full == root ||
-                      (full.compare(0, root.size(), root) == 0 && full.size() > root.size() &&
-                       full[root.size()] == '/');
-        if (inside && (best < 0 || root.size() > best_len)) {
+        if (trees_[size_t(i)] == nullptr) continue;
+        std::optional<std::string> rest = trees_[size_t(i)]->Beneath(host_path);
+        const size_t len = trees_[size_t(i)]->root().size();
+        if (rest && (best < 0 || len > best_len)) {
             best = i;
-            best_len = root.size();
+            best_len = len;
+            beneath = *rest;
         }
     }
     if (best < 0) return std::nullopt;
-    std::string root = roots_[size_t(best)];
-    std::string rest = full.substr(root == "/" ? 1 : root.size());
-    std::string dos = std::string(1, char('A' + best)) + ":\\";
-    std::string host = root;
+    return std::make_pair(char('A' + best), beneath);
+}
+
+std::optional<std::string> Drives::DosPathBeneath(char letter, const std::string& path) {
+    std::string dos = std::string(1, letter) + ":\\";
+    std::string host;
     bool first = true;
-    for (const fs::path& part : fs::path(rest)) {
-        std::string name = part.string();
-        if (name.empty() || name == "/") continue;
-        std::optional<DirEntry> e = Stat(host, name);
-        if (!e) return std::nullopt;
-        dos += (first ? "" : "\\") + e->dos_name;
+    for (const std::string& name : SplitDosPath(path)) {
+        DirectoryNames& names = NamesOf(letter, host);
+        std::optional<std::string> d = names.Has(name) ? names.DosNameOf(name) : std::nullopt;
+        if (!d) d = NamesOf(letter, host, true).DosNameOf(name);
+        if (!d) return std::nullopt;
+        dos += (first ? "" : "\\") + *d;
         first = false;
-        host = JoinHost(host, name);
+        host = Join(host, name);
     }
     return dos;
+}
+
+std::optional<std::string> Drives::DosPathOf(const std::string& host_path) {
+    // The real path: the links on the way resolved by the host, so that the drive is the
+    // one holding what the path leads to.
+    std::optional<std::string> real = host_os::RealPath(host_path);
+    if (!real) return std::nullopt;
+    std::optional<std::pair<char, std::string>> where = Locate(*real);
+    if (!where) return std::nullopt;
+    return DosPathBeneath(where->first, where->second);
+}
+
+std::string Drives::TrueDosPath(const ResolvedPath& r) {
+    if (r.error || !Mapped(r.drive) || r.outside) return r.dos_path;
+    std::optional<std::string> real = Tree(r.drive).Real(r.path);
+    if (!real) return r.dos_path;
+    std::optional<std::string> dos;
+    if (Tree(r.drive).Stat(*real).kind == HostStat::Kind::Missing) {
+        // A link to a name not made yet: its directory's DOS path and the name.
+        const size_t cut = real->rfind('/');
+        const std::string dir = cut == std::string::npos ? "" : real->substr(0, cut);
+        const std::string name = cut == std::string::npos ? *real : real->substr(cut + 1);
+        std::optional<std::string> parent = DosPathBeneath(r.drive, dir);
+        std::optional<std::string> fit = FitEightDotThree(name);
+        if (parent && fit) dos = *parent + (parent->back() == '\\' ? "" : "\\") + *fit;
+    } else {
+        dos = DosPathBeneath(r.drive, *real);
+    }
+    return dos ? *dos : r.dos_path;
 }
 
 void Drives::SetHidden(const std::string& host_path, bool hidden) {
@@ -302,12 +349,9 @@ bool Drives::MarkedHidden(const std::string& host_path) const {
     return hidden_.count(host_path) != 0;
 }
 
-void Drives::SetDosReadOnly(const std::string& host_path, bool read_only) {
-    struct stat st {};
-    if (::stat(host_path.c_str(), &st) != 0) return;
-    mode_t mode = st.st_mode & 07777;
-    mode = read_only ? (mode & ~mode_t(0222)) : (mode | 0200);
-    ::chmod(host_path.c_str(), mode);
+void Drives::SetDosReadOnly(const ResolvedPath& r, bool read_only) {
+    if (r.error || !Mapped(r.drive) || r.outside) return;
+    Tree(r.drive).SetWritable(r.path, !read_only);
 }
 
 }  // namespace pc

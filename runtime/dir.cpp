@@ -123,6 +123,29 @@ int PathCall(uint8_t function, const char* path) {
 }
 }  // namespace
 
+int truename(const char* path, char* out, int size) {
+    if (path == nullptr || out == nullptr || size <= 0)
+        return DosFailure(pc::doserr::kPathNotFound);
+    constexpr uint16_t kResult = 0x200;
+    PutName(path);
+    pc::Registers r;
+    r.ax = 0x6000;
+    r.ds = r.es = TransferArea().segment;
+    r.si = 0;
+    r.di = kResult;
+    r = DosCall(r);
+    if (r.carry()) return DosFailure(r.ax);
+    pc::Machine& m = pc::Current();
+    int n = 0;
+    for (; n < size - 1 && n < 128; ++n) {
+        const uint8_t c = m.mem[pc::Linear(r.es, uint16_t(kResult + n))];
+        if (c == 0) break;
+        out[n] = char(c);
+    }
+    out[n] = '\0';
+    return 0;
+}
+
 int chdir(const char* path) {
     return PathCall(0x3B, path);
 }

@@ -27,6 +27,9 @@ char* getcwd(char* buffer, int size);       // "C:\ART"
 int chdir(const char* path);
 int mkdir(const char* path);
 int rmdir(const char* path);
+// The fully qualified name DOS gives a path (function 60h): drive, directories and name in
+// upper case, through whatever the path's links lead to; 0, or -1 when it does not resolve.
+int truename(const char* path, char* out, int size);
 
 constexpr int MAXPATH = 80, MAXDRIVE = 3, MAXDIR = 66, MAXFILE = 9, MAXEXT = 5;
 constexpr int WILDCARDS = 0x01, EXTENSION = 0x02, FILENAME = 0x04, DIRECTORY = 0x08, DRIVE = 0x10;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -16,10 +17,12 @@
 #include "browser/sauce.h"
 #include "browser/screen.h"
 #include "data/browser_screen.h"
+#include "machine/dos.h"
 #include "machine/machine.h"
 #include "runtime/dir.h"
 #include "runtime/stdlib.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "store/slot.h"
 #include "tests/host/scratch_dir.h"
 #include "tests/test_names.h"
@@ -40,21 +43,14 @@ class DescriptionTest : public ::testing::Test {
         profile.day = 7;
         machine = std::make_unique<pc::Machine>(profile);
         pc::SetCurrent(machine.get());
-        rt::ResetRuntime();
-        DIR_ResetConfig();
-        DBG_Reset();
-        DIR_ResetSauce();
-        DIR_ResetFileList();
+        I_ResetModules();
         FileList = entries;
         fs::create_directory(pack);
         rt::setdisk(3);
         EXPECT_EQ(rt::chdir("D:\\PACK1"), 0);
     }
     ~DescriptionTest() override {
-        DIR_ResetConfig();
-        DBG_Reset();
-        DIR_ResetSauce();
-        DIR_ResetFileList();
+        I_ResetModules();
         FileList = nullptr;
     }
 
@@ -486,6 +482,66 @@ TEST_F(DescribedListTest, FileMaskKeepsTheDescriptionsOfHiddenFiles) {
     EXPECT_STREQ(Entry("hidden.gif")->description, "Hidden");
     EXPECT_EQ(Entry("hidden.gif")->type, FT_GIF);
     EXPECT_STREQ(Entry("shown.ans")->description, "Shown");
+}
+
+// A description file that is a link: one inside the drive has its target replaced and stays
+// a link; one leading out of the drive is refused like a read-only file.
+TEST_F(DescriptionTest, WritingThroughALinkReplacesOnlyATargetInsideTheDrive) {
+    fs::create_directory(dir.root() / "KEEP");
+    std::ofstream(dir.root() / "KEEP" / "REAL.DSC", std::ios::binary) << "old.ans,ANSI,Old,O\r\n";
+    fs::create_symlink("../KEEP/REAL.DSC", pack / "PACK1.DSC");
+    Add("pic.ans", FT_ANSI, "New text", "New");
+    ASSERT_EQ(DIR_WriteDescriptions(), 0);
+    EXPECT_TRUE(fs::is_symlink(pack / "PACK1.DSC"));
+    std::ifstream in(dir.root() / "KEEP" / "REAL.DSC", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(text.find("\r\npic.ans,ANSI,New text,New\r\nold.ans,ANSI,Old,O\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_FALSE(fs::exists(dir.root() / "KEEP" / "REAL.$$$"));
+
+    host::ScratchDir elsewhere;
+    std::ofstream(elsewhere.root() / "victim.txt", std::ios::binary) << "precious";
+    fs::remove(pack / "PACK1.DSC");
+    fs::create_symlink(elsewhere.root() / "victim.txt", pack / "PACK1.DSC");
+    EXPECT_EQ(DIR_WriteDescriptions(), -1);
+    std::ifstream victim(elsewhere.root() / "victim.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "precious");
+    EXPECT_TRUE(fs::is_symlink(pack / "PACK1.DSC"));
+    EXPECT_FALSE(fs::exists(pack / "PACK1.$$$"));
+}
+
+// A description saved for a file with a long host name still names that file after more
+// files arrive, in a later run.
+TEST_F(DescribedListTest, DescriptionsStayWithTheirFilesWhenFilesAreAdded) {
+    Put("alpha long picture.ans", "art");
+    DIR_InitFileList();
+    ASSERT_EQ(FileCount, 1);
+    const std::string alias = FileList[0].name;
+    SlotCopy(FileList[0].description, "The long one");
+    ASSERT_EQ(DIR_WriteDescriptions(), 0);
+
+    // Names that sort before it and share its first letters.
+    Put("alpha long a.ans", "art");
+    Put("alpha long b.ans", "art");
+    pc::Profile profile;
+    profile.mounts.push_back({'D', dir.root().string()});
+    machine = std::make_unique<pc::Machine>(profile);
+    pc::SetCurrent(machine.get());
+    rt::ResetRuntime();
+    rt::setdisk(3);
+    ASSERT_EQ(rt::chdir("D:\\PACK1"), 0);
+    DIR_InitFileList();
+    // The long file's name in this run, as DOS gives it.
+    const std::string dos =
+        machine->dos().drives().DosPathOf((pack / "alpha long picture.ans").string()).value_or("");
+    std::string name = dos.substr(dos.rfind('\\') + 1);
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(name, alias);
+    for (int i = 0; i < FileCount; ++i) {
+        SCOPED_TRACE(FileList[i].name);
+        EXPECT_EQ(std::string(FileList[i].description) == "The long one", FileList[i].name == name);
+    }
 }
 
 }  // namespace

@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "browser/sauce.h"
+#include "decode/ansi.h"
 #include "decode/bin.h"
 #include "graphics/vga_cells.h"
 #include "host/program.h"
 #include "runtime/stdlib.h"
+#include "startup/reset.h"
 #include "tests/graphics/vga_fixture.h"
 #include "tests/host/headless_run.h"
 
@@ -243,6 +245,24 @@ TEST_F(BmpTest, NothingIsWrittenForTooManyBlendsOrNoLines) {
     EXPECT_EQ(Console().find("ARGH"), std::string::npos);
 }
 
+// Alt-B makes NAME.BMP from NAME.*: a picture that is itself NAME.BMP (listed as ANSI), or
+// one whose bitmap name leads to it through a link, is never written over.
+TEST_F(BmpTest, BitmapNeverReplacesTheFileItIsMadeFrom) {
+    const std::string art = "\x1b[1;33mhello\r\nworld\r\n";
+    std::ofstream(scratch / "PIC.BMP", std::ios::binary) << art;
+    char path[kAnsiNameRoom] = "D:\\pic.bmp";
+    EXPECT_EQ(ANSI_View(path, kAnsiActionBmp, sizeof path), 0);
+    std::ofstream(scratch / "REAL.ANS", std::ios::binary) << art;
+    std::filesystem::create_symlink("REAL.ANS", scratch / "LINK.BMP");
+    char other[kAnsiNameRoom] = "D:\\REAL.ANS";
+    ASSERT_EQ(ANSI_View(other, kAnsiActionBmp, sizeof other), 0);
+    for (const char* name : {"PIC.BMP", "REAL.ANS"}) {
+        const std::vector<uint8_t> bytes = HostFile(name);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), art) << name;
+    }
+    EXPECT_NE(Console().find("ARGH: Permission denied\n"), std::string::npos) << Console();
+}
+
 TEST_F(BmpTest, FileThatCannotBeCreatedGivesArghAndTheSystemsText) {
     Sampler(80, 5);
     // A directory of that name.
@@ -286,10 +306,7 @@ TEST_F(BmpTest, FileCutShortIsRemovedAndReported) {
 // box left on the screen for the caller's redraw.
 int16_t g_debug_target = 0;  // 0: a file that can be made, 1: one that cannot
 int DebugBmpProgram(int, char**) {
-    DIR_ResetConfig();
-    I_ResetMem();
-    RD_Reset();
-    DBG_Reset();
+    I_ResetModules();
     VGA_ForgetPalette();
     if (I_InitMem() != 0) return 99;
     DebugMode = 1;

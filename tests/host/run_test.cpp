@@ -182,12 +182,20 @@ TEST_F(HeadlessRun, ProgramGetsItsOwnFileAndOnlyItsOwnWords) {
     EXPECT_EQ(g_argv[2], "-d");
 }
 
+TEST_F(HeadlessRun, ProgramFileOutsideEveryDriveStopsTheHostWithStatus2) {
+    std::filesystem::create_directories(Path("drive"));
+    g_argv.clear();
+    EXPECT_EQ(Run(RecordArguments, {"--mount=C:" + Path("drive"), "--frames=5"}), 2);
+    EXPECT_NE(err_.find("lies outside every drive"), std::string::npos) << err_;
+    EXPECT_TRUE(g_argv.empty()) << "the program never started";
+}
+
 TEST_F(HeadlessRun, HostPathsBecomeDosNamesInTheirDirectory) {
     std::filesystem::create_directories(Path("art"));
     std::ofstream(Path("art/Long Picture.ans")) << "x";
     EXPECT_EQ(Run(RecordArguments, {Path("art/Long Picture.ans"), "--frames=5"}), 0);
     ASSERT_EQ(g_argv.size(), 2u);
-    EXPECT_EQ(g_argv[1], "LONGPI~1.ANS");
+    EXPECT_EQ(g_argv[1], "LON~ZKXB.ANS");
     EXPECT_EQ(g_cwd.substr(g_cwd.size() - 4), "\\ART");
     EXPECT_EQ(Run(RecordArguments, {Path("art"), "--frames=5"}), 0);
     EXPECT_EQ(g_argv.size(), 1u);  // a directory is where to start, not a word to pass

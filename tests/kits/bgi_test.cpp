@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -468,6 +469,53 @@ TEST_F(BgiTest, WorkMemoryComesFromTheHooksAndGoesBackAtClosegraph) {
     floodfill(5, 5, 15);
     EXPECT_EQ(graphresult(), grNoFloodMem);
     EXPECT_EQ(Pixel(5, 5), 0);
+}
+
+}  // namespace
+}  // namespace bgi_test
+
+namespace bgi_test {
+namespace {
+
+using namespace bgi;
+
+TEST_F(BgiTest, EveryKindOfDrawingMarksThePictureChanged) {
+    // Plots and spans (write mode 3), image rows (write mode 0), exclusive-or lines and
+    // palette calls: after each the card must not offer the last frame as unchanged.
+    std::vector<uint8_t> image(size_t(imagesize(0, 0, 15, 3)));
+    const std::vector<std::function<void()>> drawings = {
+        [] { putpixel(5, 5, 3); },
+        [] { line(0, 10, 100, 60); },
+        [] {
+            setfillstyle(HATCH_FILL, 2);
+            bar(10, 10, 50, 50);
+        },
+        [&] {
+            getimage(0, 0, 15, 3, image.data());
+            putimage(300, 200, image.data(), COPY_PUT);
+        },
+        [] {
+            setwritemode(XOR_PUT);
+            line(0, 100, 639, 100);
+            setwritemode(COPY_PUT);
+        },
+        [] { setpalette(2, 0x3C); },
+        [] { circle(320, 175, 50); },
+        [] {
+            settextstyle(GOTHIC_FONT, HORIZ_DIR, 3);
+            outtextxy(10, 200, "Kolbrin");
+        },
+    };
+    int n = 0;
+    for (const auto& draw : drawings) {
+        pc::Frame frame;
+        pc::PictureStamp stamp;
+        machine.vga().ScanOut(frame, &stamp);
+        EXPECT_TRUE(machine.vga().PictureUnchanged(stamp));
+        draw();
+        EXPECT_FALSE(machine.vga().PictureUnchanged(stamp)) << "drawing " << n;
+        ++n;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -78,18 +79,18 @@ struct DosFilesTest : ::testing::Test {
 };
 
 TEST_F(DosFilesTest, SearchesByAttributeWithStableAliases) {
-    EXPECT_EQ(Find("D:\\ART\\*.*", 0), (std::set<std::string>{"PIC.ANS", "LONGPI~1.ANS"}));
+    EXPECT_EQ(Find("D:\\ART\\*.*", 0), (std::set<std::string>{"PIC.ANS", "LON~MI2G.ANS"}));
     EXPECT_EQ(Find("D:\\ART\\*.*", 0x02),
-              (std::set<std::string>{"PIC.ANS", "LONGPI~1.ANS", "DOTFIL~1"}));
+              (std::set<std::string>{"PIC.ANS", "LON~MI2G.ANS", "DOT~I601"}));
     EXPECT_EQ(Find("D:\\ART\\*.*", 0x10),
-              (std::set<std::string>{".", "..", "SUB", "PIC.ANS", "LONGPI~1.ANS"}));
+              (std::set<std::string>{".", "..", "SUB", "PIC.ANS", "LON~MI2G.ANS"}));
     EXPECT_EQ(Find("D:\\*.*", 0x10), (std::set<std::string>{"ART", "README.TXT"}));  // a root
     // The alias opens the file, in any case, on every call of the run.
-    Registers r = Call(0x3D00, "d:\\art\\longpi~1.ans");
+    Registers r = Call(0x3D00, "d:\\art\\lon~mi2g.ans");
     ASSERT_FALSE(r.carry());
     Registers close = Call(0x3E00, "", 0, r.ax);
     EXPECT_FALSE(close.carry());
-    EXPECT_EQ(Find("D:\\ART\\L*.*", 0), (std::set<std::string>{"LONGPI~1.ANS"}));
+    EXPECT_EQ(Find("D:\\ART\\L*.*", 0), (std::set<std::string>{"LON~MI2G.ANS"}));
     Registers none = Call(0x4E00, "D:\\ART\\*.XYZ", 0);
     EXPECT_TRUE(none.carry());
     EXPECT_EQ(none.ax, doserr::kNoMoreFiles);
@@ -141,6 +142,127 @@ TEST_F(DosFilesTest, PathsStayInsideTheirDrive) {
     m->Interrupt(0x21, truename);
     EXPECT_FALSE(truename.carry());
     EXPECT_EQ(Get(kData, 0x200), "D:\\ART\\PIC.ANS");
+}
+
+// Symbolic links: one inside the drive that leads inside it works as its target; one that
+// leads out of it (or a loop) is there, but nothing is read, written, deleted or renamed
+// through it, as if it were a read-only file.
+struct DosLinkTest : DosFilesTest {
+    fs::path outside = root.string() + "-outside";
+    DosLinkTest() {
+        fs::create_directories(outside);
+        std::ofstream(outside / "secret.txt") << "SECRET";
+        fs::create_symlink(outside / "secret.txt", root / "art" / "out.txt");
+        fs::create_symlink("../../" + outside.filename().string() + "/secret.txt",
+                           root / "art" / "climb.txt");
+        fs::create_symlink("loop2", root / "art" / "loop1");
+        fs::create_symlink("loop1", root / "art" / "loop2");
+        fs::create_symlink(outside, root / "gone");
+        fs::create_symlink("pic.ans", root / "art" / "in.ans");
+        fs::create_symlink(root / "readme.txt", root / "art" / "abs.txt");
+        fs::create_symlink("art", root / "pictures");
+    }
+    ~DosLinkTest() override { fs::remove_all(outside); }
+    // The file's bytes through DOS, or "!" and the error.
+    std::string ReadAll(const std::string& path) {
+        Registers open = Call(0x3D00, path);
+        if (open.carry()) return "!" + std::to_string(open.ax);
+        Registers r;
+        r.ax = 0x3F00;
+        r.bx = open.ax;
+        r.cx = 100;
+        r.ds = kData;
+        r.dx = 0x300;
+        m->Interrupt(0x21, r);
+        std::string bytes;
+        for (uint16_t i = 0; i < r.ax; ++i) bytes += char(m->mem[Linear(kData, 0x300 + i)]);
+        Call(0x3E00, "", 0, open.ax);
+        return bytes;
+    }
+    std::string TrueName(const std::string& path) {
+        Put(path);
+        Registers r;
+        r.ax = 0x6000;
+        r.ds = kData;
+        r.si = 0;
+        r.es = kData;
+        r.di = 0x200;
+        m->Interrupt(0x21, r);
+        return r.carry() ? "!" : Get(kData, 0x200);
+    }
+    std::string Secret() {
+        std::ifstream in(outside / "secret.txt");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(DosLinkTest, LinksLeadingOutsideReachNothing) {
+    for (const char* name : {"D:\\ART\\OUT.TXT", "D:\\ART\\CLIMB.TXT", "D:\\ART\\LOOP1"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadAll(name), "!5");
+        EXPECT_EQ(Call(0x3D01, name).ax, doserr::kAccessDenied);
+        Registers create = Call(0x3C00, name);
+        EXPECT_TRUE(create.carry());
+        EXPECT_EQ(create.ax, doserr::kAccessDenied);
+        Registers del = Call(0x4100, name);
+        EXPECT_TRUE(del.carry());
+        EXPECT_EQ(del.ax, doserr::kAccessDenied);
+        Put("D:\\ART\\MOVED.TXT", 0x400);
+        Registers rename;
+        rename.ax = 0x5600;
+        Put(name);
+        rename.ds = rename.es = kData;
+        rename.dx = 0;
+        rename.di = 0x400;
+        m->Interrupt(0x21, rename);
+        EXPECT_TRUE(rename.carry());
+        EXPECT_EQ(Call(0x4300, name).cx & 0x01, 0x01) << "shown read-only";
+    }
+    EXPECT_EQ(Secret(), "SECRET");
+    EXPECT_TRUE(fs::is_symlink(root / "art" / "out.txt"));
+    EXPECT_TRUE(fs::is_symlink(root / "art" / "climb.txt"));
+    EXPECT_FALSE(fs::exists(root / "art" / "MOVED.TXT"));
+    // A search shows them as empty files (which the browser never lists).
+    Registers find = Call(0x4E00, "D:\\ART\\OUT.TXT", 0);
+    ASSERT_FALSE(find.carry());
+    EXPECT_EQ(m->Read16(Linear(kDta, 0x1A)), 0);
+}
+
+TEST_F(DosLinkTest, DirectoryLinkLeadingOutsideIsNoWayOut) {
+    EXPECT_TRUE(Call(0x3B00, "D:\\GONE").carry());
+    EXPECT_EQ(ReadAll("D:\\GONE\\SECRET.TXT"), "!3");
+    EXPECT_TRUE(Call(0x4E00, "D:\\GONE\\*.*", 0).carry());
+    EXPECT_TRUE(Call(0x3C00, "D:\\GONE\\NEW.TXT").carry());
+    EXPECT_FALSE(fs::exists(outside / "NEW.TXT"));
+    EXPECT_TRUE(Call(0x3900, "D:\\GONE\\SUB").carry());
+    EXPECT_FALSE(fs::exists(outside / "SUB"));
+}
+
+TEST_F(DosLinkTest, LinksInsideWorkAsTheirTarget) {
+    EXPECT_EQ(ReadAll("D:\\ART\\IN.ANS"), "ANSI");
+    EXPECT_EQ(ReadAll("D:\\ART\\ABS.TXT"), "hello");  // an absolute link into the drive
+    EXPECT_EQ(ReadAll("D:\\PICTURES\\PIC.ANS"), "ANSI");
+    EXPECT_EQ(TrueName("D:\\ART\\IN.ANS"), "D:\\ART\\PIC.ANS");
+    EXPECT_EQ(TrueName("D:\\PICTURES\\PIC.ANS"), "D:\\ART\\PIC.ANS");
+    EXPECT_EQ(TrueName("D:\\ART\\OUT.TXT"), "D:\\ART\\OUT.TXT");
+    // Written through, the target changes and the link stays a link.
+    Registers create = Call(0x3C00, "D:\\ART\\IN.ANS");
+    ASSERT_FALSE(create.carry());
+    Put("NEW", 0x300);
+    Registers w;
+    w.ax = 0x4000;
+    w.bx = create.ax;
+    w.cx = 3;
+    w.ds = kData;
+    w.dx = 0x300;
+    m->Interrupt(0x21, w);
+    Call(0x3E00, "", 0, create.ax);
+    EXPECT_TRUE(fs::is_symlink(root / "art" / "in.ans"));
+    EXPECT_EQ(ReadAll("D:\\ART\\PIC.ANS"), "NEW");
+    // Deleting the link deletes the link.
+    EXPECT_FALSE(Call(0x4100, "D:\\ART\\IN.ANS").carry());
+    EXPECT_FALSE(fs::is_symlink(root / "art" / "in.ans"));
+    EXPECT_EQ(ReadAll("D:\\ART\\PIC.ANS"), "NEW");
 }
 
 TEST_F(DosFilesTest, UnmappedDriveFailsQuietly) {

@@ -40,7 +40,11 @@ run() {
 }
 shot() { printf 'snapshot %s/%s.png\n' "$work" "$1"; }
 expect_ok() { [ "$status" -eq 0 ] || fail "$1: status $status ($(cat "$work/err.txt"))"; }
-shows() { grep -qF -- "$2" "$work/$1.txt" || fail "$3: '$2' not on the screen ($1)"; }
+# The screen's 25 rows joined, so that text the screen wrapped is found whole.
+shows() {
+    head -25 "$work/$1.txt" | tr -d '\n' | grep -qF -- "$2" ||
+        fail "$3: '$2' not on the screen ($1)"
+}
 
 # Alt-C: a real shell on the screen; what the script types runs, its output shows, and
 # exit brings back the browser.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../store/store_fixture.h"
+#include "machine/host_link.h"
 #include "runtime/dos.h"
 #include "store/memory.h"
 
@@ -164,6 +165,42 @@ TEST_F(SwapTest, TheSwapFileHoldsTheImageThenEveryExtraBlockAsOneStream) {
     for (int i = 0; i < cb->extra_count; ++i) piece(cb->extra[i].segment, cb->extra[i].size);
     EXPECT_EQ(expected.size(), size_t(cb->total_save_size) * 16);
     EXPECT_TRUE(Read("image.bin") == expected);
+}
+
+// Looks at the swap file's directory entry at every frame while the child runs.
+struct SwapFileProbe : pc::HostLink {
+    std::string directory;
+    int frames_seen = 0;
+    uint8_t attributes = 0;
+    bool RealTime() const override { return false; }
+    void OnFrame(pc::Machine& m) override {
+        for (const pc::DirEntry& e : m.dos().drives().List(directory, true)) {
+            if (e.dos_name != "KOLBRIN.SWP") continue;
+            ++frames_seen;
+            attributes = e.attributes;
+        }
+    }
+    void Pump(pc::Machine&) override {}
+    void SleepUntil(pc::Machine&, int64_t) override {}
+    void Console(int, std::string_view) override {}
+};
+
+TEST_F(SwapTest, TheSwapFileIsHiddenWhileTheChildRuns) {
+    static SwapFileProbe probe;  // outlives the machine that calls it
+    probe = SwapFileProbe{};
+    probe.directory = scratch.root().string();
+    pc::Profile p = ProfileFor(Place::Disk);
+    p.mounts.push_back({'D', scratch.root().string()});
+    machine = std::make_unique<pc::Machine>(p, &probe);
+    pc::SetCurrent(machine.get());
+    rt::ResetRuntime();
+    machine->dos().drives().SelectDrive('D');
+    Script("SLEEPER", "#!/bin/sh\nsleep 0.2\n");
+    uint8_t code = 0;
+    ASSERT_EQ(SWAP_Exec("D:\\SLEEPER.EXE", "", &code, "kolbrin.swp"), kSwapOk);
+    EXPECT_GT(probe.frames_seen, 0);
+    EXPECT_EQ(probe.attributes & 0x02, 0x02) << "not hidden";
+    EXPECT_FALSE(fs::exists(scratch / "KOLBRIN.SWP"));
 }
 
 TEST_F(SwapTest, APieceOfExactlyOneChunkIsOneFullWriteAndAWriteOfNothing) {
