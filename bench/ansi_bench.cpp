@@ -13,6 +13,7 @@
 #include "machine/machine.h"
 #include "runtime/stdlib.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "store/memory.h"
 #include "store/reader.h"
 
@@ -71,12 +72,7 @@ void BM_AnsiDecode(benchmark::State& state) {
     BenchFile file;
     pc::Machine m(file.Profile());
     pc::SetCurrent(&m);
-    rt::ResetRuntime();
-    DIR_ResetConfig();
-    I_ResetMem();
-    RD_Reset();
-    DBG_Reset();
-    ANSI_ResetModule();
+    I_ResetModules();
     if (I_InitMem() != 0) {
         state.SkipWithError("memory set-up failed");
         return;

@@ -14,6 +14,7 @@
 #include "machine/drives.h"
 #include "machine/machine.h"
 #include "runtime/stdlib.h"
+#include "startup/reset.h"
 #include "store/memory.h"
 
 namespace fs = std::filesystem;
@@ -45,10 +46,7 @@ void BM_FileList399WithSauce(benchmark::State& state) {
     profile.mounts.push_back({'D', dir.string()});
     pc::Machine machine(profile);
     pc::SetCurrent(&machine);
-    rt::ResetRuntime();
-    DIR_ResetConfig();
-    I_ResetMem();
-    DIR_ResetFileList();
+    I_ResetModules();
     I_InitMem();
     machine.dos().drives().SelectDrive('D');
     SAUCEDetect = 1;

@@ -10,6 +10,7 @@
 #include "browser/config.h"
 #include "machine/machine.h"
 #include "runtime/stdlib.h"
+#include "startup/reset.h"
 #include "store/memory.h"
 #include "store/reader.h"
 
@@ -46,10 +47,7 @@ class BenchFiles {
 
 void Fresh(pc::Machine& m) {
     pc::SetCurrent(&m);
-    rt::ResetRuntime();
-    DIR_ResetConfig();
-    I_ResetMem();
-    RD_Reset();
+    I_ResetModules();
 }
 
 void BM_ReaderGetByte(benchmark::State& state) {

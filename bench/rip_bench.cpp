@@ -13,6 +13,7 @@
 #include "machine/machine.h"
 #include "runtime/stdlib.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "store/memory.h"
 #include "store/reader.h"
 #include "tests/graphics/rip_script.h"
@@ -31,12 +32,7 @@ void BM_RipView100K(benchmark::State& state) {
     profile.mounts.push_back({'D', root.string()});
     pc::Machine m(profile);
     pc::SetCurrent(&m);
-    rt::ResetRuntime();
-    DIR_ResetConfig();
-    I_ResetMem();
-    RD_Reset();
-    DBG_Reset();
-    RIP_Reset();
+    I_ResetModules();
     if (I_InitMem() != 0) {
         state.SkipWithError("no memory");
         return;
@@ -49,8 +45,7 @@ void BM_RipView100K(benchmark::State& state) {
         m.Service();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(script.size()));
-    RIP_Reset();
-    I_ResetMem();
+    I_ResetModules();
     pc::SetCurrent(nullptr);
     fs::remove_all(root);
 }

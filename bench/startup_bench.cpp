@@ -11,6 +11,7 @@
 #include "machine/machine.h"
 #include "runtime/stdlib.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "startup/startup.h"
 #include "store/memory.h"
 
@@ -27,11 +28,7 @@ void BM_StartupToMemorySetUp(benchmark::State& state) {
     for (auto _ : state) {
         pc::Machine machine;
         pc::SetCurrent(&machine);
-        rt::ResetRuntime();
-        DIR_ResetConfig();
-        I_ResetMem();
-        DBG_Reset();
-        I_ResetStartup();
+        I_ResetModules();
         std::string dos_path = machine.dos().drives().DosPathOf(program).value_or("");
         std::string switch_f = "-F";
         char* argv[] = {dos_path.data(), switch_f.data(), nullptr};

@@ -16,6 +16,7 @@
 #include "machine/machine.h"
 #include "machine/vga.h"
 #include "runtime/stdlib.h"
+#include "startup/reset.h"
 #include "startup/startup.h"
 #include "store/line_store.h"
 #include "store/memory.h"
@@ -47,8 +48,7 @@ BENCHMARK(BM_ScanOut1024x768)->Unit(benchmark::kMillisecond);
 void BM_ScrollFrameS768ThreeTagged(benchmark::State& state) {
     auto m = std::make_unique<pc::Machine>();
     pc::SetCurrent(m.get());
-    rt::ResetRuntime();
-    I_ResetMem();
+    I_ResetModules();
     if (I_InitMem() != 0) state.SkipWithError("no memory set-up");
     // Three 80-column pictures side by side: 240 columns, 1,000 lines of shaded cells.
     LS_Clear();

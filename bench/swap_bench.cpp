@@ -14,6 +14,7 @@
 #include "machine/dos.h"
 #include "machine/machine.h"
 #include "runtime/stdlib.h"
+#include "startup/reset.h"
 #include "store/memory.h"
 #include "swap/swap.h"
 
@@ -32,9 +33,7 @@ void RoundTrip(benchmark::State& state, const char* program, int16_t expected) {
     p.mounts.push_back({'D', root.string()});
     pc::Machine m(p);
     pc::SetCurrent(&m);
-    rt::ResetRuntime();
-    DIR_ResetConfig();
-    I_ResetMem();
+    I_ResetModules();
     I_InitMem();
     m.dos().drives().SelectDrive('D');
     uint8_t code = 0;
@@ -46,8 +45,7 @@ void RoundTrip(benchmark::State& state, const char* program, int16_t expected) {
         }
     }
     state.counters["saved_KB"] = SWAP_ControlBlock()->total_save_size / 64.0;
-    I_ResetMem();
-    DIR_ResetConfig();
+    I_ResetModules();
     std::error_code ignored;
     fs::remove_all(root, ignored);
 }

@@ -16,6 +16,7 @@
 #include "machine/machine.h"
 #include "runtime/stdlib.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "startup/startup.h"
 #include "store/line_store.h"
 #include "store/memory.h"
@@ -49,11 +50,7 @@ struct Bench {
 
     explicit Bench(const pc::Profile& profile = pc::Profile{}) : machine(profile) {
         pc::SetCurrent(&machine);
-        rt::ResetRuntime();
-        DIR_ResetConfig();
-        I_ResetMem();
-        RD_Reset();
-        DBG_Reset();
+        I_ResetModules();
         VGA_ForgetPalette();
         RD_Quiet = 1;
         ok = I_InitMem() == 0;

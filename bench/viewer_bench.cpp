@@ -7,6 +7,7 @@
 #include "machine/machine.h"
 #include "runtime/stdlib.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "startup/startup.h"
 #include "store/memory.h"
 #include "store/percent.h"
@@ -20,12 +21,7 @@ namespace {
 void ViewerFrames(benchmark::State& state, int16_t video_mode, int16_t columns) {
     pc::Machine m;
     pc::SetCurrent(&m);
-    rt::ResetRuntime();
-    DIR_ResetConfig();
-    I_ResetMem();
-    RD_Reset();
-    DBG_Reset();
-    VIEW_Reset();
+    I_ResetModules();
     SmoothScroll = 1;
     VideoMode = video_mode;
     if (I_InitMem() != 0) {
@@ -49,8 +45,7 @@ void ViewerFrames(benchmark::State& state, int16_t video_mode, int16_t columns) 
         VIEW_Draw(pos / scan_lines, int16_t(hpos / 8));
     }
     state.SetItemsProcessed(int64_t(state.iterations()));
-    VIEW_Reset();
-    I_ResetMem();
+    I_ResetModules();
     pc::SetCurrent(nullptr);
 }
 

@@ -1,12 +1,7 @@
 #include "machine/child_terminal.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -15,16 +10,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <unordered_map>
 
 #include "machine/bios.h"
 #include "machine/cp437.h"
+#include "machine/host_files.h"
 #include "machine/machine.h"
 #include "machine/registers.h"
-
-extern char** environ;
 
 namespace pc {
 
@@ -137,10 +129,10 @@ constexpr char kAltLetters[][2] = {
 // The child's environment: the program's own, with TERM naming the emulated terminal.
 std::vector<std::string> ChildEnvironment() {
     std::vector<std::string> vars;
-    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-        if (std::strncmp(*e, "TERM=", 5) != 0 && std::strncmp(*e, "COLUMNS=", 8) != 0 &&
-            std::strncmp(*e, "LINES=", 6) != 0)
-            vars.push_back(*e);
+    for (const std::string& e : host_os::Environment()) {
+        if (e.compare(0, 5, "TERM=") != 0 && e.compare(0, 8, "COLUMNS=") != 0 &&
+            e.compare(0, 6, "LINES=") != 0)
+            vars.push_back(e);
     }
     vars.push_back("TERM=xterm-256color");
     return vars;
@@ -184,51 +176,14 @@ void ChildTerminal::Output(const char* bytes, size_t length, void* self) {
 int ChildTerminal::Start(const std::string& path, const std::vector<std::string>& argv,
                          const std::string& directory) {
     // A host without pseudo-terminals still runs the child, on /dev/null, unseen.
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    const char* slave = nullptr;
-    if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0)
-        slave = ::ptsname(master_);
-    if (slave == nullptr && master_ >= 0) {
-        ::close(master_);
-        master_ = -1;
-    }
-    const std::string slave_name = slave != nullptr ? slave : "/dev/null";
-    if (master_ >= 0) {
-        struct winsize size {};
-        size.ws_row = kRows;
-        size.ws_col = kColumns;
-        ::ioctl(master_, TIOCSWINSZ, &size);
-        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-    }
+    std::string slave_name;
+    master_ = host_os::OpenTerminal(kRows, kColumns, &slave_name);
+    if (master_ < 0) slave_name = "/dev/null";
 
     // A session of its own, with the terminal as its controlling terminal and its three
     // standard handles; no shell in between.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, slave_name.c_str(), O_RDWR, 0);
-    posix_spawn_file_actions_adddup2(&actions, 0, 1);
-    posix_spawn_file_actions_adddup2(&actions, 0, 2);
-    if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-
-    std::vector<std::string> words = argv;
-    std::vector<char*> args;
-    for (std::string& w : words) args.push_back(w.data());
-    args.push_back(nullptr);
-    std::vector<std::string> environment = ChildEnvironment();
-    std::vector<char*> env;
-    for (std::string& v : environment) env.push_back(v.data());
-    env.push_back(nullptr);
-
-    const int error =
-        ::posix_spawn(&pid_, path.c_str(), &actions, &attributes, args.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    const std::vector<std::string> environment = ChildEnvironment();
+    const int error = host_os::Start(path, argv, directory, &pid_, slave_name, &environment);
     if (error != 0) {
         pid_ = -1;
         return error;
@@ -381,26 +336,14 @@ void ChildTerminal::Paint() {
 // True while the child, or the job in the terminal's foreground, is running rather than
 // waiting (for a key, or for a program it started).
 bool ChildTerminal::Busy() const {
-    const pid_t candidates[] = {pid_, master_ >= 0 ? ::tcgetpgrp(master_) : -1};
-    for (pid_t pid : candidates) {
-        if (pid <= 0) continue;
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        const size_t paren = text.rfind(')');
-        if (paren != std::string::npos && paren + 2 < text.size()) {
-            const char state = text[paren + 2];
-            if (state == 'R' || state == 'D') return true;
-        }
-    }
-    return false;
+    return host_os::Running(pid_) || host_os::Running(host_os::ForegroundOf(master_));
 }
 
 int ChildTerminal::Wait() {
     int status = 0;
     bool ended = false;
     auto reap = [&] {
-        const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-        if (done == pid_ || (done < 0 && errno != EINTR)) ended = true;
+        if (host_os::Finished(pid_, false, &status)) ended = true;
         return ended;
     };
     for (;;) {
@@ -428,11 +371,7 @@ int ChildTerminal::Wait() {
 
 void ChildTerminal::Stop() {
     if (pid_ <= 0) return;
-    ::kill(-pid_, SIGHUP);
-    ::kill(-pid_, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+    host_os::Stop(pid_);
     pid_ = -1;
 }
 

@@ -2,10 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -331,18 +334,80 @@ std::optional<std::string> RealPath(const std::string& host_path) {
 }
 
 int Start(const std::string& program, const std::vector<std::string>& argv,
-          const std::string& directory, pid_t* pid) {
+          const std::string& directory, pid_t* pid, const std::string& terminal,
+          const std::vector<std::string>* environment) {
     std::vector<std::string> words = argv;
     std::vector<char*> pointers;
     for (std::string& w : words) pointers.push_back(w.data());
     pointers.push_back(nullptr);
+    std::vector<std::string> vars = environment != nullptr ? *environment : Environment();
+    std::vector<char*> env;
+    for (std::string& v : vars) env.push_back(v.data());
+    env.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (!terminal.empty()) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
+        sigset_t all;
+        sigfillset(&all);
+        posix_spawnattr_setsigdefault(&attributes, &all);
+        posix_spawn_file_actions_addopen(&actions, 0, terminal.c_str(), O_RDWR, 0);
+        posix_spawn_file_actions_adddup2(&actions, 0, 1);
+        posix_spawn_file_actions_adddup2(&actions, 0, 2);
+    }
     if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     const int error =
-        posix_spawn(pid, program.c_str(), &actions, nullptr, pointers.data(), environ);
+        posix_spawn(pid, program.c_str(), &actions, &attributes, pointers.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     return error;
+}
+
+void Stop(pid_t pid) {
+    if (pid <= 0) return;
+    ::kill(-pid, SIGHUP);
+    ::kill(-pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+bool Running(pid_t pid) {
+    if (pid <= 0) return false;
+    const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char text[512];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) return false;
+    text[n] = '\0';
+    const char* paren = std::strrchr(text, ')');
+    if (paren == nullptr || paren + 2 >= text + n) return false;
+    return paren[2] == 'R' || paren[2] == 'D';
+}
+
+int OpenTerminal(int rows, int columns, std::string* slave) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0) return -1;
+    const char* name = nullptr;
+    if (::grantpt(master) == 0 && ::unlockpt(master) == 0) name = ::ptsname(master);
+    if (name == nullptr) {
+        ::close(master);
+        return -1;
+    }
+    *slave = name;
+    struct winsize size {};
+    size.ws_row = uint16_t(rows);
+    size.ws_col = uint16_t(columns);
+    ::ioctl(master, TIOCSWINSZ, &size);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    return master;
+}
+
+pid_t ForegroundOf(int terminal) {
+    return terminal >= 0 ? ::tcgetpgrp(terminal) : -1;
 }
 
 bool Finished(pid_t pid, bool block, int* wait_status) {

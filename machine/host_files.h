@@ -81,12 +81,24 @@ std::vector<std::string> Environment();
 // The host path, made absolute, with its links resolved; nothing when it does not exist.
 std::optional<std::string> RealPath(const std::string& host_path);
 // Starts a host program (argv[0] included in argv) in a host directory ("" for the
-// current one), with the host's environment: 0 and the process, or an errno value.
+// current one): 0 and the process, or an errno value. With a terminal (a device path), the
+// program gets a session of its own with that terminal as its controlling terminal and its
+// three standard handles, and default signal handling; `environment` replaces the host's.
 int Start(const std::string& program, const std::vector<std::string>& argv,
-          const std::string& directory, pid_t* pid);
+          const std::string& directory, pid_t* pid, const std::string& terminal = "",
+          const std::vector<std::string>* environment = nullptr);
 // Waits for a started program: true with its wait status once it has ended; with `block`
 // false, false at once while it still runs.
 bool Finished(pid_t pid, bool block, int* wait_status);
+// Ends a started program and its session (hang-up, then kill) and waits for it.
+void Stop(pid_t pid);
+// True while the process is running rather than waiting (for input, or for a child).
+bool Running(pid_t pid);
+// A new pseudo-terminal of rows x columns: its master side (non-blocking), with the slave's
+// device path in *slave; -1 when the host has none.
+int OpenTerminal(int rows, int columns, std::string* slave);
+// The process group in the foreground of a terminal, or -1.
+pid_t ForegroundOf(int terminal);
 }  // namespace host_os
 
 }  // namespace pc

@@ -20,6 +20,7 @@
 #include "machine/vga.h"
 #include "runtime/stdlib.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "store/memory.h"
 #include "store/reader.h"
 #include "textview/textscreen.h"
@@ -114,15 +115,7 @@ void Rewrap(CellPicture* picture, int columns) {
 RenderSession::RenderSession(const DecodeSettings& settings) : settings_(settings) {
     machine_ = std::make_unique<pc::Machine>(pc::Profile{});
     pc::SetCurrent(machine_.get());
-    rt::ResetRuntime();
-    DIR_ResetConfig();
-    I_ResetMem();
-    RD_Reset();
-    DBG_Reset();
-    DIR_ResetSauce();
-    ANSI_ResetModule();
-    ZMR_Reset();
-    ANIM_Reset();
+    I_ResetModules();
     SAUCEDetect = settings.sauce ? 1 : 0;
     // Kolbrin learns these types from description files or its configuration; files given
     // by name to the renderer have their types by extension.
@@ -137,9 +130,7 @@ RenderSession::RenderSession(const DecodeSettings& settings) : settings_(setting
 RenderSession::~RenderSession() {
     RD_Release();
     I_DeInit();
-    I_ResetMem();
-    RD_Reset();
-    DIR_ResetConfig();
+    I_ResetModules();
     pc::SetCurrent(nullptr);
 }
 

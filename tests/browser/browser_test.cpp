@@ -11,6 +11,7 @@
 #include "browser/screen.h"
 #include "machine/machine.h"
 #include "runtime/stdlib.h"
+#include "startup/reset.h"
 #include "startup/startup.h"
 #include "tests/test_names.h"
 
@@ -21,8 +22,7 @@ class BrowserTest : public ::testing::Test {
     void SetUp() override {
         machine = std::make_unique<pc::Machine>(pc::Profile{});
         pc::SetCurrent(machine.get());
-        rt::ResetRuntime();
-        DIR_ResetBrowser();
+        I_ResetModules();
         saved_list = FileList;
         FileList = entries;
         std::memset(entries, 0, sizeof entries);

@@ -15,6 +15,7 @@
 #include "runtime/stdio.h"
 #include "runtime/stdlib.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "tests/host/scratch_dir.h"
 #include "tests/test_names.h"
 
@@ -45,9 +46,7 @@ class ConfigTest : public ::testing::Test {
             ::unsetenv("PATH");
         }
         pc::SetCurrent(machine.get());
-        rt::ResetRuntime();
-        DBG_Reset();
-        DIR_ResetConfig();
+        I_ResetModules();
         FunctionKeyTable = keys;
     }
     ~ConfigTest() override {

@@ -22,6 +22,7 @@
 #include "runtime/dir.h"
 #include "runtime/stdlib.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "store/slot.h"
 #include "tests/host/scratch_dir.h"
 #include "tests/test_names.h"
@@ -42,21 +43,14 @@ class DescriptionTest : public ::testing::Test {
         profile.day = 7;
         machine = std::make_unique<pc::Machine>(profile);
         pc::SetCurrent(machine.get());
-        rt::ResetRuntime();
-        DIR_ResetConfig();
-        DBG_Reset();
-        DIR_ResetSauce();
-        DIR_ResetFileList();
+        I_ResetModules();
         FileList = entries;
         fs::create_directory(pack);
         rt::setdisk(3);
         EXPECT_EQ(rt::chdir("D:\\PACK1"), 0);
     }
     ~DescriptionTest() override {
-        DIR_ResetConfig();
-        DBG_Reset();
-        DIR_ResetSauce();
-        DIR_ResetFileList();
+        I_ResetModules();
         FileList = nullptr;
     }
 

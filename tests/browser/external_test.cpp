@@ -21,6 +21,7 @@
 #include "machine/machine.h"
 #include "runtime/dos.h"
 #include "runtime/stdlib.h"
+#include "startup/reset.h"
 #include "startup/startup.h"
 #include "tests/host/scratch_dir.h"
 
@@ -53,8 +54,7 @@ class ExternalTest : public ::testing::Test {
             saved ? (void)::setenv("PATH", saved->c_str(), 1) : (void)::unsetenv("PATH");
         }
         pc::SetCurrent(machine.get());
-        rt::ResetRuntime();
-        DIR_ResetConfig();
+        I_ResetModules();
         machine->dos().drives().SelectDrive('E');
         machine->dos().drives().ChangeDir("E:\\ART");
     }

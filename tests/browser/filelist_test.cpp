@@ -16,6 +16,7 @@
 #include "runtime/dir.h"
 #include "runtime/stdlib.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "store/memory.h"
 #include "store/slot.h"
 #include "tests/host/scratch_dir.h"
@@ -43,13 +44,7 @@ class FileListTest : public ::testing::Test {
         rt::setdisk(3);
     }
     void TearDown() override { ResetModules(); }
-    static void ResetModules() {
-        DIR_ResetConfig();
-        I_ResetMem();
-        DIR_ResetFileList();
-        DIR_ResetSauce();
-        DBG_Reset();
-    }
+    static void ResetModules() { I_ResetModules(); }
 
     // Host files get their DOS names upper-cased by the machine.
     void File(const std::string& name, const std::string& bytes = "x") {

@@ -14,6 +14,7 @@
 #include "runtime/dir.h"
 #include "runtime/stdlib.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "tests/host/scratch_dir.h"
 #include "tests/test_names.h"
 
@@ -59,20 +60,13 @@ class SauceTest : public ::testing::Test {
         profile.mounts.push_back({'D', dir.root().string()});
         machine = std::make_unique<pc::Machine>(profile);
         pc::SetCurrent(machine.get());
-        rt::ResetRuntime();
-        DIR_ResetConfig();
-        DBG_Reset();
-        DIR_ResetSauce();
-        DIR_ResetFileList();
+        I_ResetModules();
         rt::setdisk(3);
         SAUCEDetect = 1;
         DebugMode = 1;
     }
     ~SauceTest() override {
-        DIR_ResetConfig();
-        DBG_Reset();
-        DIR_ResetSauce();
-        DIR_ResetFileList();
+        I_ResetModules();
         FileList = nullptr;
     }
 

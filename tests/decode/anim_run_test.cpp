@@ -12,6 +12,7 @@
 #include "decode/anim.h"
 #include "host/program.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "store/memory.h"
 #include "store/reader.h"
 #include "tests/host/headless_run.h"
@@ -23,10 +24,7 @@ std::string g_path;  // the file the program plays, as a DOS path
 int16_t g_result = -1;
 
 int AnimProgram(int, char**) {
-    I_ResetMem();
-    RD_Reset();
-    DBG_Reset();
-    ANIM_Reset();
+    I_ResetModules();
     if (I_InitMem() != 0) return 99;
     g_result = ANIM_View(g_path.c_str());
     return g_result;

@@ -14,6 +14,7 @@
 #include "host/program.h"
 #include "machine/frame.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "startup/startup.h"
 #include "store/memory.h"
 #include "store/reader.h"
@@ -66,11 +67,7 @@ int16_t g_length = -9;
 int16_t g_mode_after = -9;
 
 int BinProgram(int, char**) {
-    DIR_ResetConfig();
-    I_ResetMem();
-    RD_Reset();
-    DBG_Reset();
-    VIEW_Reset();
+    I_ResetModules();
     VideoMode = 0;
     AutoScroll = 0;
     OruColor = 1;

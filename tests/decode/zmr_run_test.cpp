@@ -11,6 +11,7 @@
 #include "host/program.h"
 #include "runtime/dos.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "startup/startup.h"
 #include "store/memory.h"
 #include "store/reader.h"
@@ -29,12 +30,7 @@ uint8_t g_bios_mode_after = 0;
 int16_t g_status_bar_after = -1;
 
 int ZmrProgram(int, char**) {
-    DIR_ResetConfig();
-    I_ResetMem();
-    RD_Reset();
-    DBG_Reset();
-    VIEW_Reset();
-    ZMR_Reset();
+    I_ResetModules();
     VideoMode = 1;  // 50LN, which the ZMR view does not keep
     StatusBar = 1;
     if (I_InitMem() != 0) return 99;

@@ -12,6 +12,7 @@
 #include "machine/machine.h"
 #include "runtime/dos.h"
 #include "runtime/stdlib.h"
+#include "startup/reset.h"
 #include "store/memory.h"
 #include "store/reader.h"
 
@@ -77,13 +78,10 @@ struct CrcFileTest : ::testing::Test {
         profile.mounts.push_back({'E', root.string()});
         m = std::make_unique<pc::Machine>(profile);
         pc::SetCurrent(m.get());
-        rt::ResetRuntime();
-        I_ResetMem();
-        RD_Reset();
+        I_ResetModules();
     }
     ~CrcFileTest() override {
-        RD_Reset();
-        I_ResetMem();
+        I_ResetModules();
         fs::remove_all(root);
     }
     void Write(const std::string& name, const std::vector<uint8_t>& bytes) {

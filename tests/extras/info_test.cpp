@@ -14,6 +14,7 @@
 #include "kits/svga/svgakit.h"
 #include "runtime/dos.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "startup/startup.h"
 #include "store/memory.h"
 #include "store/reader.h"
@@ -32,10 +33,7 @@ uint16_t g_key = 0;
 unsigned g_far_k = 0;  // free far heap in KB as the screen was shown
 
 int InfoProgram(int, char**) {
-    I_ResetMem();
-    RD_Reset();
-    DBG_Reset();
-    DIR_ResetFileList();
+    I_ResetModules();
     MOUSE_Detect();
     if (I_InitMem() != 0) return 99;
     ChipsetCode = g_setting.chipset;

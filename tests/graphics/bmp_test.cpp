@@ -19,6 +19,7 @@
 #include "graphics/vga_cells.h"
 #include "host/program.h"
 #include "runtime/stdlib.h"
+#include "startup/reset.h"
 #include "tests/graphics/vga_fixture.h"
 #include "tests/host/headless_run.h"
 
@@ -305,10 +306,7 @@ TEST_F(BmpTest, FileCutShortIsRemovedAndReported) {
 // box left on the screen for the caller's redraw.
 int16_t g_debug_target = 0;  // 0: a file that can be made, 1: one that cannot
 int DebugBmpProgram(int, char**) {
-    DIR_ResetConfig();
-    I_ResetMem();
-    RD_Reset();
-    DBG_Reset();
+    I_ResetModules();
     VGA_ForgetPalette();
     if (I_InitMem() != 0) return 99;
     DebugMode = 1;

@@ -12,6 +12,7 @@
 #include "graphics/rip.h"
 #include "host/program.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "store/memory.h"
 #include "store/reader.h"
 #include "tests/host/headless_run.h"
@@ -24,10 +25,7 @@ std::string g_path;
 int16_t g_result = 99;
 
 int RipProgram(int, char**) {
-    I_ResetMem();
-    RD_Reset();
-    DBG_Reset();
-    RIP_Reset();
+    I_ResetModules();
     if (I_InitMem() != 0) return 99;
     g_result = RIP_View(g_path.c_str());
     return 0;

@@ -20,6 +20,7 @@
 #include "runtime/dos.h"
 #include "runtime/stdlib.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "store/line_store.h"
 #include "store/memory.h"
 #include "store/reader.h"
@@ -35,17 +36,11 @@ class RipTest : public testing::Test {
         profile.mounts.push_back({'D', dir_.root().string()});
         machine = std::make_unique<pc::Machine>(profile);
         pc::SetCurrent(machine.get());
-        rt::ResetRuntime();
-        DIR_ResetConfig();
-        I_ResetMem();
-        RD_Reset();
-        DBG_Reset();
-        RIP_Reset();
+        I_ResetModules();
         ASSERT_EQ(I_InitMem(), 0);
     }
     void TearDown() override {
-        RIP_Reset();
-        I_ResetMem();
+        I_ResetModules();
         pc::SetCurrent(nullptr);
     }
     void Graphics() {

@@ -13,6 +13,7 @@
 #include "host/program.h"
 #include "machine/frame.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "startup/startup.h"
 #include "store/memory.h"
 #include "store/reader.h"
@@ -60,11 +61,7 @@ int16_t g_files = 0, g_mode = 0, g_bug_fix = 0, g_debug = 0;
 int16_t g_result = -9, g_mode_after = -9;
 
 int TaggedProgram(int, char**) {
-    DIR_ResetConfig();
-    I_ResetMem();
-    RD_Reset();
-    DBG_Reset();
-    VIEW_Reset();
+    I_ResetModules();
     VGA_ForgetPalette();
     if (I_InitMem() != 0) return 99;
     VideoMode = g_mode;

@@ -14,6 +14,7 @@
 #include "machine/vga.h"
 #include "runtime/stdlib.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "startup/startup.h"
 #include "store/line_store.h"
 #include "store/memory.h"
@@ -26,11 +27,7 @@ class VgaFixture : public ::testing::Test {
   protected:
     VgaFixture() {
         pc::SetCurrent(machine.get());
-        rt::ResetRuntime();
-        DIR_ResetConfig();
-        I_ResetMem();
-        RD_Reset();
-        DBG_Reset();
+        I_ResetModules();
         VGA_ForgetPalette();
         EXPECT_EQ(I_InitMem(), 0);
     }

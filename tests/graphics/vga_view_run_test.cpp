@@ -23,6 +23,7 @@
 #include "machine/vga.h"
 #include "runtime/stdlib.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "startup/startup.h"
 #include "store/line_store.h"
 #include "store/memory.h"
@@ -74,10 +75,7 @@ std::string g_console;
 std::array<std::array<uint8_t, 0x10000>, 4> g_planes_after;
 
 int VgaProgram(int, char**) {
-    DIR_ResetConfig();
-    I_ResetMem();
-    RD_Reset();
-    DBG_Reset();
+    I_ResetModules();
     VGA_ForgetPalette();
     if (I_InitMem() != 0) return 99;
     VideoMode = g_showing.video_mode;

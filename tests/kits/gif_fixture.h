@@ -53,6 +53,12 @@ inline std::string Encode(const GifSpec& spec) {
             EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, block);
         }
         ColorMapObject* local = map_of(image.local_table);
+        // giflib forgets (without freeing) the previous image's local table when the next
+        // image has none: free it here.
+        if (local == nullptr && gif->Image.ColorMap != nullptr) {
+            GifFreeMapObject(gif->Image.ColorMap);
+            gif->Image.ColorMap = nullptr;
+        }
         EGifPutImageDesc(gif, image.left, image.top, image.width, image.height, image.interlaced,
                          local);
         std::vector<GifPixelType> row(static_cast<size_t>(image.width));

@@ -10,6 +10,7 @@
 #include "runtime/bios.h"
 #include "runtime/dos.h"
 #include "runtime/stdlib.h"
+#include "startup/reset.h"
 
 namespace {
 
@@ -19,8 +20,7 @@ struct DebugLogTest : ::testing::Test {
     pc::Machine m;
     DebugLogTest() {
         pc::SetCurrent(&m);
-        rt::ResetRuntime();
-        DBG_Reset();
+        I_ResetModules();
         DebugMode = 0;
     }
     ~DebugLogTest() override {

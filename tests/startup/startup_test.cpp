@@ -17,6 +17,7 @@
 #include "machine/machine.h"
 #include "runtime/stdlib.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "store/memory.h"
 #include "store/slot.h"
 
@@ -36,12 +37,7 @@ struct StartupTest : ::testing::Test {
         p.mounts.push_back({'D', root.string()});
         m = std::make_unique<pc::Machine>(p);
         pc::SetCurrent(m.get());
-        rt::ResetRuntime();
-        DIR_ResetConfig();
-        I_ResetMem();
-        DBG_Reset();
-        I_ResetStartup();
-        DIR_ResetFileList();
+        I_ResetModules();
         m->dos().drives().SelectDrive('D');
     }
     ~StartupTest() override { fs::remove_all(root); }

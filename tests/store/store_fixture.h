@@ -16,6 +16,7 @@
 #include "runtime/dos.h"
 #include "runtime/stdlib.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "store/memory.h"
 #include "store/reader.h"
 
@@ -29,23 +30,14 @@ class StoreTest : public ::testing::Test {
         profile.mounts.push_back({'D', scratch.root().string()});
         machine = std::make_unique<pc::Machine>(profile);
         pc::SetCurrent(machine.get());
-        rt::ResetRuntime();
-        DIR_ResetConfig();
-        I_ResetMem();
-        RD_Reset();
-        DBG_Reset();
+        I_ResetModules();
     }
     static pc::Profile EmsPages(uint32_t pages) {
         pc::Profile p;
         p.ems_pages = pages;
         return p;
     }
-    void TearDown() override {
-        DIR_ResetConfig();
-        I_ResetMem();
-        RD_Reset();
-        DBG_Reset();
-    }
+    void TearDown() override { I_ResetModules(); }
 
     // Writes a host file into the scratch directory and gives its DOS path.
     std::string MakeFile(const std::string& name, const std::string& bytes) {

@@ -9,6 +9,7 @@
 #include "machine/machine.h"
 #include "machine/vga.h"
 #include "runtime/stdlib.h"
+#include "startup/reset.h"
 #include "store/memory.h"
 
 namespace {
@@ -17,9 +18,7 @@ struct TextScreenTest : ::testing::Test {
     pc::Machine m;
     TextScreenTest() {
         pc::SetCurrent(&m);
-        rt::ResetRuntime();
-        DIR_ResetConfig();
-        I_ResetMem();
+        I_ResetModules();
         EXPECT_EQ(I_InitMem(), 0);
     }
     ~TextScreenTest() override {

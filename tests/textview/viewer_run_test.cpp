@@ -14,6 +14,7 @@
 #include "machine/frame.h"
 #include "runtime/dos.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "startup/startup.h"
 #include "store/memory.h"
 #include "store/reader.h"
@@ -49,11 +50,7 @@ uint8_t g_row_offset_after = 0;  // CRT controller 13h when the viewer returned
 uint8_t g_dac1_after[3] = {};    // DAC entry 1 when the viewer returned
 
 int ViewerProgram(int, char**) {
-    DIR_ResetConfig();
-    I_ResetMem();
-    RD_Reset();
-    DBG_Reset();
-    VIEW_Reset();
+    I_ResetModules();
     VideoMode = g_viewing.video_mode;
     AutoScroll = g_viewing.auto_scroll;
     StatusBar = g_viewing.status_bar;

@@ -12,6 +12,7 @@
 #include "machine/vga.h"
 #include "runtime/stdlib.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "startup/startup.h"
 #include "store/memory.h"
 #include "store/reader.h"
@@ -29,19 +30,12 @@ class ViewerTest : public testing::Test {
         pc::Profile profile;
         machine = std::make_unique<pc::Machine>(profile);
         pc::SetCurrent(machine.get());
-        rt::ResetRuntime();
-        DIR_ResetConfig();
-        I_ResetMem();
-        RD_Reset();
-        DBG_Reset();
-        VIEW_Reset();
+        I_ResetModules();
         VideoMode = 0;
         ASSERT_EQ(I_InitMem(), 0);
     }
     void TearDown() override {
-        VIEW_Reset();
-        I_ResetMem();
-        DIR_ResetConfig();
+        I_ResetModules();
         VideoMode = 0;
         pc::SetCurrent(nullptr);
     }

@@ -9,6 +9,7 @@
 #include "browser/config.h"
 #include "decode/anim.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "store/memory.h"
 #include "store/reader.h"
 #include "textview/textscreen.h"
@@ -22,10 +23,7 @@ constexpr uint8_t kMark = 0xA5;
 fuzz::FuzzMachine& Machine() {
     static fuzz::FuzzMachine* machine = [] {
         auto* m = new fuzz::FuzzMachine("anim-fuzz");
-        DIR_ResetConfig();
-        I_ResetMem();
-        RD_Reset();
-        DBG_Reset();
+        I_ResetModules();
         if (I_InitMem() != 0) std::abort();
         TXT_SetTextMode(25);
         return m;

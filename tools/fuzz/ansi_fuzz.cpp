@@ -22,6 +22,7 @@
 #include "machine/machine.h"
 #include "runtime/stdlib.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "store/line_store.h"
 #include "store/memory.h"
 #include "store/reader.h"
@@ -40,12 +41,7 @@ struct FuzzMachine {
         profile.mounts.push_back({'D', root.string()});
         machine = std::make_unique<pc::Machine>(profile);
         pc::SetCurrent(machine.get());
-        rt::ResetRuntime();
-        DIR_ResetConfig();
-        I_ResetMem();
-        RD_Reset();
-        DBG_Reset();
-        ANSI_ResetModule();
+        I_ResetModules();
         if (I_InitMem() != 0) std::abort();
     }
     ~FuzzMachine() {

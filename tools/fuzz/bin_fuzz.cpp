@@ -11,6 +11,7 @@
 #include "browser/sauce.h"
 #include "decode/bin.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "store/line_store.h"
 #include "store/memory.h"
 #include "store/reader.h"
@@ -23,11 +24,7 @@ fuzz::FuzzMachine& Machine() {
         pc::Profile profile;
         profile.ems_pages = 16;  // a small store, so the line limit is reached often
         auto* m = new fuzz::FuzzMachine("bin-fuzz", profile);
-        DIR_ResetConfig();
-        I_ResetMem();
-        RD_Reset();
-        DBG_Reset();
-        DIR_ResetSauce();
+        I_ResetModules();
         if (I_InitMem() != 0) std::abort();
         return m;
     }();

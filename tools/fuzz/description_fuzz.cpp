@@ -17,6 +17,7 @@
 #include "browser/sauce.h"
 #include "runtime/dir.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "tools/fuzz/fuzz_machine.h"
 
 namespace {
@@ -29,10 +30,7 @@ fuzz::FuzzMachine& Machine() {
     static fuzz::FuzzMachine* machine = [] {
         auto* m = new fuzz::FuzzMachine("description-fuzz");
         std::filesystem::create_directories(m->root() / "PACK");
-        DIR_ResetConfig();
-        DBG_Reset();
-        DIR_ResetSauce();
-        DIR_ResetFileList();
+        I_ResetModules();
         rt::setdisk(3);
         if (rt::chdir("D:\\PACK") != 0) std::abort();
         FileList = g_entries;

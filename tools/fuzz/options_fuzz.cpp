@@ -13,6 +13,7 @@
 
 #include "browser/config.h"
 #include "host/options.h"
+#include "startup/reset.h"
 #include "startup/startup.h"
 #include "tools/fuzz/fuzz_machine.h"
 
@@ -59,9 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char*> program_argv;
     for (std::string& w : program) program_argv.push_back(w.data());
     program_argv.push_back(nullptr);
-    rt::ResetRuntime();
-    DIR_ResetConfig();
-    I_ResetStartup();
+    I_ResetModules();
     try {
         const int16_t masks = I_ParseCommandLine(int(program.size()), program_argv.data());
         if (masks != 0 && masks != 1) std::abort();

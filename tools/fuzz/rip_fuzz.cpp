@@ -16,6 +16,7 @@
 #include "machine/keys.h"
 #include "runtime/bios.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "store/memory.h"
 #include "store/reader.h"
 #include "tools/fuzz/fuzz_machine.h"
@@ -25,11 +26,7 @@ namespace {
 fuzz::FuzzMachine& Machine() {
     static fuzz::FuzzMachine* machine = [] {
         auto* m = new fuzz::FuzzMachine("rip-fuzz");
-        DIR_ResetConfig();
-        I_ResetMem();
-        RD_Reset();
-        DBG_Reset();
-        RIP_Reset();
+        I_ResetModules();
         if (I_InitMem() != 0) std::abort();
         return m;
     }();

@@ -26,6 +26,7 @@
 #include "runtime/dir.h"
 #include "runtime/stdlib.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 
 namespace {
 
@@ -43,11 +44,7 @@ struct FuzzMachine {
         profile.mounts.push_back({'D', root.string()});
         machine = std::make_unique<pc::Machine>(profile);
         pc::SetCurrent(machine.get());
-        rt::ResetRuntime();
-        DIR_ResetConfig();
-        DBG_Reset();
-        DIR_ResetSauce();
-        DIR_ResetFileList();
+        I_ResetModules();
         rt::setdisk(3);
         if (rt::chdir("D:\\PACK") != 0) std::abort();
         SAUCEDetect = 1;

@@ -9,6 +9,7 @@
 #include "browser/config.h"
 #include "decode/zmr.h"
 #include "startup/debug.h"
+#include "startup/reset.h"
 #include "store/line_store.h"
 #include "store/memory.h"
 #include "store/reader.h"
@@ -19,11 +20,7 @@ namespace {
 fuzz::FuzzMachine& Machine() {
     static fuzz::FuzzMachine* machine = [] {
         auto* m = new fuzz::FuzzMachine("zmr-fuzz");
-        DIR_ResetConfig();
-        I_ResetMem();
-        RD_Reset();
-        DBG_Reset();
-        ZMR_Reset();
+        I_ResetModules();
         if (I_InitMem() != 0) std::abort();
         return m;
     }();
