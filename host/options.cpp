@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "host/profile_options.h"
 #include "host/tty_display.h"
 
 namespace host {
@@ -90,7 +91,7 @@ bool ReadOption(const std::string& word, HostOptions* options, std::string* erro
 
     bool known = false;
     std::string profile_error;
-    if (!pc::ApplyProfileOption(options->profile, word, &known, &profile_error)) {
+    if (!ApplyProfileOption(options->profile, word, &known, &profile_error)) {
         if (known) {
             *error = profile_error.empty() ? "bad value in " + word : profile_error;
             return false;
@@ -143,7 +144,7 @@ std::string HostOptionsHelp() {
         "  --version               the program's name and version\n"
         "  --help, --help-host     this list\n"
         "Machine options:\n";
-    help += pc::ProfileOptionsHelp();
+    help += ProfileOptionsHelp();
     if (!help.empty() && help.back() != '\n') help += '\n';
     return help;
 }

@@ -31,11 +31,4 @@ struct Profile {
     uint8_t month = 1, day = 1, hour = 0, minute = 0, second = 0;
 };
 
-// Reads one "--name=value" profile option into the profile. Returns false with a message
-// when the option is a profile option with a bad value; sets *known to whether it was one.
-bool ApplyProfileOption(Profile& profile, const std::string& option, bool* known,
-                        std::string* error);
-// The help lines for the profile options.
-const char* ProfileOptionsHelp();
-
 }  // namespace pc

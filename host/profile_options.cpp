@@ -1,10 +1,12 @@
-#include "machine/profile.h"
+#include "host/profile_options.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
-namespace pc {
+namespace host {
+
+using pc::Cpu;
 
 namespace {
 
@@ -32,7 +34,7 @@ const char* ProfileOptionsHelp() {
            "  --date=YYYY-MM-DD --time=HH:MM:SS   the machine's start date and time\n";
 }
 
-bool ApplyProfileOption(Profile& profile, const std::string& option, bool* known,
+bool ApplyProfileOption(pc::Profile& profile, const std::string& option, bool* known,
                         std::string* error) {
     *known = true;
     size_t eq = option.find('=');
@@ -144,4 +146,4 @@ bool ApplyProfileOption(Profile& profile, const std::string& option, bool* known
     return true;
 }
 
-}  // namespace pc
+}  // namespace host
