@@ -113,10 +113,9 @@ static int ReadPoints(int n, int room) {
     return kept;
 }
 
-static void Polygon(int level, bool filled) {
+static void Polygon(bool filled) {
     const int n = Num();
     const int kept = ReadPoints(n, filled ? kRipPoints : kRipPoints - 1);
-    (void)level;
     if (kept == 0) return;
     int xy[2 * (kRipPoints + 1)];
     for (int i = 0; i < kept; ++i) {
@@ -243,11 +242,11 @@ static void Command(uint8_t letter, int level) {
             if (level == 1 && ClipboardBlock) {
                 PasteClipboard();
             } else {
-                Polygon(level, false);
+                Polygon(false);
             }
             break;
         case 'p':
-            Polygon(level, true);
+            Polygon(true);
             break;
         case 'F': {
             const int x = Num(), y = Num(), border = Num();

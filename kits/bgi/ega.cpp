@@ -81,9 +81,10 @@ void SetFunction(uint8_t function) {
 void Plot(int x, int y, uint8_t colour) {
     const uint16_t offset = Offset(x, y);
     const uint8_t bit = uint8_t(0x80 >> (x & 7));
-    // A pixel already waiting is written first, so an exclusive-or plot twice undoes itself.
+    // A pixel already waiting is written first when the function is exclusive or, so a plot
+    // twice undoes itself; copied, the second plot changes nothing.
     if (PendingMask != 0 && offset == PendingOffset && colour == PendingColour &&
-        !(PendingMask & bit)) {
+        (!(PendingMask & bit) || Function == 0)) {
         PendingMask |= bit;
         return;
     }
@@ -110,9 +111,34 @@ void PatternSpan(int y, int x0, int x1, uint8_t pattern, uint8_t colour, uint8_t
     if (x0 > x1) return;
     const uint8_t saved = Function;
     SetFunction(0);
+    const bool two = pattern != 0xFF && colour != background;
+    const int first = x0 >> 3, last = x1 >> 3;
+    // One colour over whole bytes: those go to the planes as plain stores (write mode 0,
+    // each plane all ones or all zeros through the map mask), as a block.
+    const int whole_from = (x0 & 7) ? first + 1 : first, whole_to = (x1 & 7) != 7 ? last - 1 : last;
+    if (!two && whole_to - whole_from >= 3) {
+        const uint8_t fill = pattern == 0 ? background : colour;
+        if (whole_from > first) PatternSpan(y, x0, whole_from * 8 - 1, 0xFF, fill, fill);
+        if (whole_to < last) PatternSpan(y, whole_to * 8 + 8, x1, 0xFF, fill, fill);
+        SetMode(kWriteMode0);
+        SetBitMask(0xFF);
+        const rt::far_void at = rt::MK_FP(0xA000, uint16_t(y * kRowBytes + whole_from));
+        const size_t count = size_t(whole_to - whole_from + 1);
+        if (fill != 0) {
+            SetMapMask(fill);
+            rt::far_memset(at, 0xFF, count);
+        }
+        if (fill != 0x0F) {
+            SetMapMask(uint8_t(~fill & 0x0F));
+            rt::far_memset(at, 0x00, count);
+        }
+        SetMapMask(0x0F);
+        SetMode(kWriteMode3);
+        SetFunction(saved);
+        return;
+    }
     // The pattern's ones in the colour, then its zeros in the background colour: the
     // set/reset register changes at most twice a span.
-    const bool two = pattern != 0xFF && colour != background;
     for (int pass = 0; pass < (two ? 2 : 1); ++pass) {
         const uint8_t bits = pass == 0 ? (two ? pattern : 0xFF) : uint8_t(~pattern);
         for (int column = x0 >> 3; column <= x1 >> 3; ++column) {

@@ -74,19 +74,6 @@ void ReleaseWork() {
 GetMemHook graphgetmem = FarHeapGet;
 FreeMemHook graphfreemem = FarHeapFree;
 
-int ClipLeft() {
-    return State.clip ? State.left : 0;
-}
-int ClipTop() {
-    return State.clip ? State.top : 0;
-}
-int ClipRight() {
-    return State.clip ? State.right : ega::kWidth - 1;
-}
-int ClipBottom() {
-    return State.clip ? State.bottom : ega::kHeight - 1;
-}
-
 void PlotClipped(int x, int y, uint8_t colour) {
     if (x < ClipLeft() || x > ClipRight() || y < ClipTop() || y > ClipBottom()) return;
     ega::Plot(x, y, colour);

@@ -26,7 +26,7 @@ void LinePixel(int x, int y, bool x_major) {
 
 }  // namespace
 
-void StyledLine(int x0, int y0, int x1, int y1) {
+void StyledLine(int x0, int y0, int x1, int y1, bool flush) {
     ega::SetFunction(State.write_mode == XOR_PUT ? kXor : kCopy);
     const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
@@ -48,7 +48,7 @@ void StyledLine(int x0, int y0, int x1, int y1) {
             y += sy;
         }
     }
-    ega::Flush();
+    if (flush) ega::Flush();
     ega::SetFunction(kCopy);
 }
 

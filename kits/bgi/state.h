@@ -31,10 +31,18 @@ struct GraphState {
 extern GraphState State;
 
 // The clip rectangle in screen coordinates.
-int ClipLeft();
-int ClipTop();
-int ClipRight();
-int ClipBottom();
+inline int ClipLeft() {
+    return State.clip ? State.left : 0;
+}
+inline int ClipTop() {
+    return State.clip ? State.top : 0;
+}
+inline int ClipRight() {
+    return State.clip ? State.right : 639;
+}
+inline int ClipBottom() {
+    return State.clip ? State.bottom : 349;
+}
 
 // Drawing in screen coordinates, clipped.
 void PlotClipped(int x, int y, uint8_t colour);
@@ -44,7 +52,8 @@ void FillSpan(int y, int x0, int x1);
 uint8_t FillRow(int y);
 // A polygon of screen points filled (no outline); false without work memory.
 bool FillPolygon(int points, const int* xy);
-// A line in screen coordinates with the line style, thickness and write mode.
-void StyledLine(int x0, int y0, int x1, int y1);
+// A line in screen coordinates with the line style, thickness and write mode; without
+// `flush`, its last pixels may wait for the caller's next line (text strokes).
+void StyledLine(int x0, int y0, int x1, int y1, bool flush = true);
 
 }  // namespace bgi

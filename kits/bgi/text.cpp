@@ -109,7 +109,7 @@ void StrokeChar(int x, int y, double along, uint8_t c, const StrokeFont& font) {
         }
         int sx, sy;
         Place(x, y, along + (at[0] - left) * scale, (at[1] - font.cap_top) * scale, &sx, &sy);
-        if (pen_down) StyledLine(last_x, last_y, sx, sy);
+        if (pen_down) StyledLine(last_x, last_y, sx, sy, false);
         pen_down = true;
         last_x = sx;
         last_y = sy;

@@ -258,7 +258,11 @@ TEST_F(RipTest, TenMegabyteScriptIsShownWithConstantMemory) {
     Press(pc::Key::Space);
     ASSERT_EQ(RIP_View("D:\\BIG.RIP"), 0);
     EXPECT_EQ(rt::farcoreleft(), heap);
+#ifndef __SANITIZE_ADDRESS__  // its quarantine keeps freed host blocks resident
     EXPECT_LT(ResidentKb() - before, 2048);
+#else
+    (void)before;
+#endif
     // The view ended in text mode, which leaves plane 3 alone: the script's last pixel, in
     // colour 8, is there.
     EXPECT_TRUE(machine->vga().planes[3][10 * 80 + 1] & 0x20);
