@@ -26,6 +26,7 @@
 #include "runtime/dir.h"
 #include "runtime/io.h"
 #include "runtime/stdio.h"
+#include "runtime/string.h"
 #include "startup/startup.h"
 #include "store/slot.h"
 #include "textview/input.h"
@@ -205,8 +206,7 @@ void NewMask() {
     char mask[kPromptFieldCells + 1] = "";
     if (DIR_EditLine(mask, int16_t(sizeof mask), kPromptFieldColumn, kPromptRow) != 0) {
         TXT_SetCursor(CursorShape::Hidden);
-        for (char* p = mask; *p != '\0'; ++p)
-            *p = char(std::toupper(static_cast<unsigned char>(*p)));
+        rt::strupr(mask);
         std::memset(IncludeList, 0, sizeof IncludeList);
         SlotCopy(IncludeList[0], mask);
         IncludeCount = 1;

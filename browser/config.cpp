@@ -13,6 +13,7 @@
 #include "browser/external.h"
 #include "browser/filelist.h"
 #include "runtime/stdio.h"
+#include "runtime/string.h"
 #include "startup/debug.h"
 #include "store/slot.h"
 
@@ -86,15 +87,8 @@ const struct {
     {"PCX", FT_PCX},   {"RIP", FT_RIP},   {"ZMR", FT_ZMR}, {"EXE", FT_EXE}, {"EXT", FT_EXTERNAL},
 };
 
-char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
 bool StartsWithIgnoringCase(const char* text, const char* word) {
-    for (; *word != '\0'; ++text, ++word) {
-        if (Upper(*text) != Upper(*word)) return false;
-    }
-    return true;
+    return rt::strnicmp(text, word, std::strlen(word)) == 0;
 }
 
 void RemoveLineEnds(char* text) {
@@ -105,14 +99,10 @@ void RemoveLineEnds(char* text) {
     *out = '\0';
 }
 
-void UpperCase(char* text) {
-    for (; *text != '\0'; ++text) *text = Upper(*text);
-}
-
 void AppendMask(char list[][kMaskSlot], int16_t& count, const char* mask, bool upper) {
     if (count >= kMaskListSize) return;
     SlotCopy(list[count], kMaskSlot, mask);
-    if (upper) UpperCase(list[count]);
+    if (upper) rt::strupr(list[count]);
     ++count;
 }
 

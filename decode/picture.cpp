@@ -11,6 +11,7 @@
 #include "runtime/dir.h"
 #include "runtime/io.h"
 #include "runtime/stdio.h"
+#include "runtime/string.h"
 #include "startup/debug.h"
 #include "startup/startup.h"
 #include "store/slot.h"
@@ -58,13 +59,7 @@ int16_t PIC_Present(int32_t length, PictureSource source) {
 namespace {
 
 bool SameName(const char* a, const char* b) {
-    for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-        if (std::toupper(static_cast<unsigned char>(*a)) !=
-            std::toupper(static_cast<unsigned char>(*b))) {
-            return false;
-        }
-    }
-    return *a == *b;
+    return rt::stricmp(a, b) == 0;
 }
 
 // Two names of one file: the same name, or the same fully qualified name through the links

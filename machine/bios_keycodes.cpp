@@ -9,7 +9,8 @@ namespace {
 constexpr uint16_t N = kNoKey;
 
 // Rows 00h-58h.
-// clang-format off: one scan code a row
+// One scan code a row.
+// clang-format off
 constexpr std::array<KeyCodes, 0x59> kTable = {{
     {N, N, N, N},                      // 00
     {0x011B, 0x011B, 0x011B, 0x0100},  // 01 Esc

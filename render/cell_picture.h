@@ -18,6 +18,13 @@ struct CellPicture {
     std::vector<uint8_t> font;      // 256 glyphs of font_height bytes, bit 7 leftmost
     std::array<std::array<uint8_t, 3>, 16> palette{};  // the 16 text colours, 8-bit RGB
     bool eight_dots_only = false;  // the picture brings an 8-dot font of its own (ZMR)
+
+    // A picture of a graphics mode (GIF, RIP) instead of cells: its pixels as indices
+    // into its own palette of up to 256 colours.
+    int pixel_width = 0, pixel_height = 0;
+    std::vector<uint8_t> pixels;
+    std::vector<std::array<uint8_t, 3>> pixel_palette;
+    bool IsPixels() const { return !pixels.empty(); }
 };
 
 struct RasterStyle {

@@ -15,6 +15,14 @@ std::vector<std::array<uint8_t, 3>> Palette(const CellPicture& picture) {
 }
 
 bool CheckSize(const CellPicture& picture, const std::string& path, std::string* error) {
+    if (picture.IsPixels()) {
+        if (picture.pixel_width > 0 && picture.pixel_height > 0 &&
+            picture.pixels.size() >= size_t(picture.pixel_width) * size_t(picture.pixel_height)) {
+            return true;
+        }
+        *error = "cannot write '" + path + "': the picture is empty";
+        return false;
+    }
     if (picture.columns <= 0 || picture.lines <= 0 || picture.font_height <= 0 ||
         picture.font.size() < size_t(256) * size_t(picture.font_height) ||
         picture.cells.size() < size_t(picture.columns) * size_t(picture.lines)) {
@@ -24,22 +32,47 @@ bool CheckSize(const CellPicture& picture, const std::string& path, std::string*
     return true;
 }
 
+int FullWidth(const CellPicture& picture, const RasterStyle& style) {
+    return picture.IsPixels() ? picture.pixel_width : picture.columns * CellWidth(picture, style);
+}
+
+int FullHeight(const CellPicture& picture) {
+    return picture.IsPixels() ? picture.pixel_height : picture.lines * picture.font_height;
+}
+
+// Pixel row y as palette indices.
+void PictureRow(const CellPicture& picture, const RasterStyle& style, int y, uint8_t* out) {
+    if (picture.IsPixels()) {
+        const size_t w = size_t(picture.pixel_width);
+        std::copy_n(picture.pixels.data() + size_t(y) * w, w, out);
+        return;
+    }
+    RasterScanLine(picture, style, y / picture.font_height, y % picture.font_height, out);
+}
+
+const std::array<uint8_t, 3>& Colour(const CellPicture& picture, uint8_t index) {
+    static const std::array<uint8_t, 3> kBlack{0, 0, 0};
+    if (picture.IsPixels()) {
+        return index < picture.pixel_palette.size() ? picture.pixel_palette[index] : kBlack;
+    }
+    return picture.palette[index & 0x0F];
+}
+
 }  // namespace
 
 bool WritePicturePng(const CellPicture& picture, const RasterStyle& style, const std::string& path,
                      std::string* error) {
     if (!CheckSize(picture, path, error)) return false;
-    const int width = picture.columns * CellWidth(picture, style);
-    const int height = picture.lines * picture.font_height;
-    std::vector<std::array<uint8_t, 3>> palette = Palette(picture);
+    const int width = FullWidth(picture, style);
+    const int height = FullHeight(picture);
+    std::vector<std::array<uint8_t, 3>> palette =
+        picture.IsPixels() ? picture.pixel_palette : Palette(picture);
     PngWriter png;
     if (!png.Open(path, width, height, &palette, error)) return false;
     std::vector<uint8_t> row(static_cast<size_t>(width));
-    for (int line = 0; line < picture.lines; ++line) {
-        for (int scan = 0; scan < picture.font_height; ++scan) {
-            RasterScanLine(picture, style, line, scan, row.data());
-            if (!png.WriteRow(row.data())) break;
-        }
+    for (int y = 0; y < height; ++y) {
+        PictureRow(picture, style, y, row.data());
+        if (!png.WriteRow(row.data())) break;
     }
     return png.Close(error);
 }
@@ -47,8 +80,8 @@ bool WritePicturePng(const CellPicture& picture, const RasterStyle& style, const
 bool WriteThumbnailPng(const CellPicture& picture, const RasterStyle& style, int width,
                        const std::string& path, std::string* error) {
     if (!CheckSize(picture, path, error)) return false;
-    const int full_w = picture.columns * CellWidth(picture, style);
-    const int full_h = picture.lines * picture.font_height;
+    const int full_w = FullWidth(picture, style);
+    const int full_h = FullHeight(picture);
     const int out_w = std::min(width, full_w);
     const int out_h = std::max(1, int(int64_t(full_h) * out_w / full_w));
     PngWriter png;
@@ -76,10 +109,9 @@ bool WriteThumbnailPng(const CellPicture& picture, const RasterStyle& style, int
         while (out_y < target) {
             if (!flush()) return png.Close(error);
         }
-        RasterScanLine(picture, style, y / picture.font_height, y % picture.font_height,
-                       source.data());
+        PictureRow(picture, style, y, source.data());
         for (int x = 0; x < full_w; ++x) {
-            const auto& rgb = picture.palette[source[size_t(x)] & 0x0F];
+            const auto& rgb = Colour(picture, source[size_t(x)]);
             const size_t at = size_t(column_of[size_t(x)]);
             sums[at * 3] += rgb[0];
             sums[at * 3 + 1] += rgb[1];

@@ -110,8 +110,8 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions* option
 
 std::string RenderUsage() {
     return "usage: kolbrin-render [options] FILE...\n"
-           "Writes each ANSI, BIN, ZMR or ANIM file as a PNG of the whole picture, as\n"
-           "Kolbrin's text screen shows it: FILE.png beside FILE unless -o says otherwise.\n"
+           "Writes each ANSI, BIN, ZMR, ANIM, GIF or RIP file as a PNG of the whole picture,\n"
+           "as Kolbrin shows it: FILE.png beside FILE unless -o says otherwise.\n"
            "  -o PATH   the PNG's name (one FILE), or an existing directory for them all\n"
            "  -b 8|9    dots a character cell is wide (default 9, as the text mode shows)\n"
            "  -l 25|50  the 25-line 8x16 font (default) or the 50-line 8x8 font\n"

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <unordered_map>
 
 #include "browser/config.h"
 #include "browser/filelist.h"
@@ -14,8 +15,12 @@
 #include "decode/ansi.h"
 #include "decode/bin.h"
 #include "decode/zmr.h"
+#include "graphics/gif.h"
+#include "graphics/rip.h"
+#include "kits/svga/svgakit.h"
 #include "machine/dos.h"
 #include "machine/drives.h"
+#include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "machine/vga.h"
 #include "runtime/stdlib.h"
@@ -23,6 +28,7 @@
 #include "startup/reset.h"
 #include "store/memory.h"
 #include "store/reader.h"
+#include "textview/input.h"
 #include "textview/textscreen.h"
 
 namespace render {
@@ -34,6 +40,10 @@ constexpr int kAnimColumns = 80, kAnimRows = 25;
 // Cells the ANSI cursor may leave above drawn ones: rows past the reported length are
 // looked at until this many blank ones follow the last drawn.
 constexpr int kBlankRowsToEnd = 50;
+// A view's picture is taken once the screen has stood still this many frames, or after two
+// minutes of the machine's time whatever it shows.
+constexpr int kStillFrames = 5;
+constexpr uint64_t kMaxViewFrames = 70 * 120;
 
 bool BlankLine(const ScreenCell* cells, int columns) {
     for (int i = 0; i < columns; ++i) {
@@ -113,18 +123,119 @@ void Rewrap(CellPicture* picture, int columns) {
 }  // namespace
 
 RenderSession::RenderSession(const DecodeSettings& settings) : settings_(settings) {
-    machine_ = std::make_unique<pc::Machine>(pc::Profile{});
+    machine_ = std::make_unique<pc::Machine>(pc::Profile{}, &capture_);
     pc::SetCurrent(machine_.get());
     I_ResetModules();
     SAUCEDetect = settings.sauce ? 1 : 0;
     // Kolbrin learns these types from description files or its configuration; files given
     // by name to the renderer have their types by extension.
     for (const ExtensionEntry& entry :
-         {ExtensionEntry{"ANM", FT_ANIM}, ExtensionEntry{"ZMR", FT_ZMR}}) {
+         {ExtensionEntry{"ANM", FT_ANIM}, ExtensionEntry{"ZMR", FT_ZMR},
+          ExtensionEntry{"RIP", FT_RIP}}) {
         if (ExtensionCount < kExtensionTableSize) ExtensionTable[ExtensionCount++] = entry;
     }
     I_InitMem();
     RD_Quiet = 1;  // no "Percent Read" box: nobody watches
+}
+
+void RenderSession::ViewCapture::Arm() {
+    armed_ = true;
+    taken_ = false;
+    still_frames_ = 0;
+    frames_ = 0;
+    frame_ = pc::Frame{};
+}
+
+void RenderSession::ViewCapture::OnFrame(pc::Machine& machine) {
+    if (!armed_) return;
+    ++frames_;
+    bool done = frames_ >= kMaxViewFrames;
+    if (!machine.vga().InTextMode()) {
+        machine.vga().ScanOut(scan_);
+        if (scan_.width == frame_.width && scan_.height == frame_.height &&
+            scan_.pixels == frame_.pixels) {
+            done = done || ++still_frames_ >= kStillFrames;
+        } else {
+            still_frames_ = 0;
+            std::swap(frame_, scan_);
+        }
+    }
+    if (!done) return;
+    taken_ = frame_.width > 0;
+    armed_ = false;
+    machine.keyboard().Press(pc::Key::Esc);
+}
+
+bool RenderSession::DecodeView(uint8_t type, const std::string& dos_path, CellPicture* picture,
+                               std::string* error) {
+    machine_->keyboard().ReleaseAll();
+    IN_FlushKeys();
+    // The picture's place on the screen: a GIF is centred in the smallest mode that holds it.
+    int x = 0, y = 0, w = 0, h = 0;
+    if (type == FT_GIF) {
+        int16_t gif_w = 0, gif_h = 0, colours = 0;
+        uint8_t palette[768];
+        GifPlacement place{};
+        svgakit::Detect();
+        if (svgakit::GifInfo(dos_path.c_str(), &gif_w, &gif_h, &colours, palette) == 0 ||
+            !GIF_ChooseMode(uint16_t(gif_w), uint16_t(gif_h), &place)) {
+            *error = "is not a GIF picture that Kolbrin can show";
+            return false;
+        }
+        x = place.x;
+        y = place.y;
+        w = gif_w;
+        h = gif_h;
+    }
+    capture_.Arm();
+    if (type == FT_GIF) {
+        GIF_View(dos_path.c_str());
+    } else {
+        RIP_View(dos_path.c_str());
+    }
+    capture_.Disarm();
+    machine_->keyboard().ReleaseAll();
+    IN_FlushKeys();
+    if (!capture_.taken()) {
+        *error = "shows no picture";
+        return false;
+    }
+    const pc::Frame& frame = capture_.frame();
+    if (type != FT_GIF) {
+        w = frame.width;
+        h = frame.height;
+    }
+    if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > frame.width || y + h > frame.height) {
+        *error = "shows no picture";
+        return false;
+    }
+    // The colours shown, as a palette: a 16- or 256-colour mode has no more.
+    std::unordered_map<uint32_t, uint8_t> index_of;
+    picture->pixel_palette.clear();
+    picture->pixels.resize(size_t(w) * size_t(h));
+    for (int row = 0; row < h; ++row) {
+        for (int column = 0; column < w; ++column) {
+            const uint32_t rgb = frame.At(x + column, y + row);
+            auto found = index_of.find(rgb);
+            uint8_t index;
+            if (found != index_of.end()) {
+                index = found->second;
+            } else if (picture->pixel_palette.size() < 256) {
+                index = uint8_t(picture->pixel_palette.size());
+                index_of.emplace(rgb, index);
+                picture->pixel_palette.push_back(
+                    {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)});
+            } else {
+                index = 0;  // cannot happen in the card's modes
+            }
+            picture->pixels[size_t(row) * size_t(w) + size_t(column)] = index;
+        }
+    }
+    picture->pixel_width = w;
+    picture->pixel_height = h;
+    picture->columns = picture->lines = 0;
+    picture->cells.clear();
+    return true;
 }
 
 RenderSession::~RenderSession() {
@@ -156,6 +267,7 @@ bool RenderSession::Decode(const std::string& host_path, CellPicture* picture, s
         return false;
     }
     machine_->dos().console_output.clear();
+    *picture = CellPicture{};
     size_t cut = dos->rfind('\\');
     std::string name = dos->substr(cut + 1);
     uint8_t type = DIR_TypeOfFile(name.c_str());
@@ -196,8 +308,11 @@ bool RenderSession::Decode(const std::string& host_path, CellPicture* picture, s
             }
             return true;
         }
+        case FT_GIF:
+        case FT_RIP:
+            return DecodeView(type, *dos, picture, error);
         default:
-            *error = "is not a picture of text cells (ANSI, BIN, ZMR or ANIM)";
+            *error = "is not a picture (ANSI, BIN, ZMR, ANIM, GIF or RIP)";
             return false;
     }
     TakeLook(machine_->vga(), picture);

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "machine/frame.h"
+#include "machine/host_link.h"
 #include "render/cell_picture.h"
 
 namespace pc {
@@ -25,12 +27,38 @@ class RenderSession {
     RenderSession(const RenderSession&) = delete;
     RenderSession& operator=(const RenderSession&) = delete;
 
-    // Decodes one host file by its type (ANSI, BIN, ZMR, ANIM). False with *error for a
-    // file that cannot be read or is of a type without cells.
+    // Decodes one host file by its type: ANSI, BIN, ZMR and ANIM into cells, GIF and RIP
+    // into the pixels their views draw. False with *error for a file that cannot be read or
+    // is of a type without a picture.
     bool Decode(const std::string& host_path, CellPicture* picture, std::string* error);
 
+    // Watches a view that draws a picture and then waits for a key: once the screen has
+    // stayed the same for a few frames it is taken, and Esc ends the view.
+    class ViewCapture : public pc::HostLink {
+      public:
+        bool RealTime() const override { return false; }
+        void OnFrame(pc::Machine& machine) override;
+        void Pump(pc::Machine&) override {}
+        void SleepUntil(pc::Machine&, int64_t) override {}
+        void Console(int, std::string_view) override {}
+        void Arm();
+        void Disarm() { armed_ = false; }
+        bool taken() const { return taken_; }
+        const pc::Frame& frame() const { return frame_; }
+
+      private:
+        bool armed_ = false, taken_ = false;
+        int still_frames_ = 0;
+        uint64_t frames_ = 0;
+        pc::Frame frame_, scan_;
+    };
+
   private:
+    bool DecodeView(uint8_t type, const std::string& dos_path, CellPicture* picture,
+                    std::string* error);
+
     DecodeSettings settings_;
+    ViewCapture capture_;
     std::unique_ptr<pc::Machine> machine_;
 };
 

@@ -13,6 +13,7 @@
 #include "runtime/dos.h"
 #include "runtime/stdio.h"
 #include "runtime/stdlib.h"
+#include "runtime/string.h"
 #include "startup/debug.h"
 #include "store/memory.h"
 #include "store/slot.h"
@@ -40,25 +41,16 @@ void CtrlBreakHandler() {
 // Upper-cases a file mask from the command line and cuts it at the first line end.
 void FileMaskText(const char* arg, char* out, size_t size) {
     SlotCopy(out, size, arg);
-    for (char* p = out; *p; ++p) {
-        if (*p == '\r' || *p == '\n') {
-            *p = '\0';
-            break;
-        }
-        *p = char(std::toupper(static_cast<unsigned char>(*p)));
-    }
+    out[std::strcspn(out, "\r\n")] = '\0';
+    rt::strupr(out);
 }
 
 bool SameStart(const char* word, const char* name, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        if (word[i] == '\0' || std::toupper(static_cast<unsigned char>(word[i])) != name[i])
-            return false;
-    }
-    return true;
+    return rt::strnicmp(word, name, n) == 0;
 }
 
 bool SameWord(const char* word, const char* name) {
-    return std::strlen(word) == std::strlen(name) && SameStart(word, name, std::strlen(name));
+    return rt::stricmp(word, name) == 0;
 }
 
 void ModeSwitch(const char* arg) {

@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The PC key it should give, or the host key for those that give none.
         return info.param.pc == pc::Key::None
                    ? "Unmapped" + testnames::Identifier(SDL_GetScancodeName(info.param.host))
-                   : std::string(pc::NameOf(info.param.pc));
+                   : "Key" + std::string(pc::NameOf(info.param.pc));
     });
 
 }  // namespace

@@ -47,11 +47,12 @@ expect_name nav.txt 1 n02.ans "down"
 expect_name nav.txt 10 n11.ans "down"
 expect_highlight nav.txt 10 "down"
 
-# With five entries, PgDn and End both land on the last one without scrolling.
+# With five entries (the file, "..", then drives A: to C:), PgDn and End both land on the
+# last one without scrolling.
 for key in PgDn End; do
     run "$work/five" "wait 10\ntap $key\nwait 5\n$(shot five)\ntap Esc\nwait 10\n"
     expect_name five.txt 1 only.ans "$key"
-    expect_name five.txt 5 "$(name_at five.txt 5)" "$key"
+    expect_name five.txt 5 "[C:]" "$key"
     expect_highlight five.txt 5 "$key"
     [ "$(attr five.txt 4 1)" = 0B ] || fail "$key: the first row is still highlighted"
 done

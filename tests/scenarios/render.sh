@@ -10,8 +10,9 @@ samples=$(cd "$scenarios/../../samples" && pwd)
 # The viewer, installed with a configuration that keeps pictures still.
 mkdir -p "$work/bin" "$work/art" "$work/out"
 cp "$build/kolbrin" "$work/bin/kolbrin"
-printf 'AutoScroll=NO\nSAUCEDetect=YES\nExtension=.ZMR,ZMR\n' > "$work/bin/KOLBRIN.CNF"
-cp "$samples"/DESCENT.ANS "$samples"/DUNES.BIN "$samples"/NIGHT.ZMR "$samples"/KOLBRIN.ANS "$work/art/"
+printf 'AutoScroll=NO\nSAUCEDetect=YES\nExtension=.ZMR,ZMR\nExtension=.RIP,RIP\n' > "$work/bin/KOLBRIN.CNF"
+cp "$samples"/DESCENT.ANS "$samples"/DUNES.BIN "$samples"/NIGHT.ZMR "$samples"/KOLBRIN.ANS \
+    "$samples"/TITLE.RIP "$samples"/MOON.GIF "$samples"/HARBOUR.GIF "$work/art/"
 # A long picture: 1,500 numbered lines in changing colours.
 for i in $(seq 0 1499); do printf '\033[%d;%dm%05d \333\262\261\260 line %d\r\n' $((30 + i % 8)) $((40 + i / 8 % 8)) "$i" "$i"; done > "$work/art/LONG.ANS"
 
@@ -53,9 +54,11 @@ def read(path):
     return w, h, rows
 render, shot = read(sys.argv[1]), read(sys.argv[2])
 first, count, fh, width = map(int, sys.argv[3:7])
+sx, sy = (int(sys.argv[7]), int(sys.argv[8])) if len(sys.argv) > 8 else (0, 0)
 shift = 1 if width == 720 else 0
 for r in range(count * fh):
-    a = render[2][first * fh + r][shift * 3:width * 3]; b = shot[2][r][:(width - shift) * 3]
+    a = render[2][first * fh + r][shift * 3:width * 3]
+    b = shot[2][sy + r][sx * 3:(sx + width - shift) * 3]
     if a != b:
         x = next(i for i in range(len(a)) if a[i] != b[i]) // 3
         print(f'differ at text row {r // fh} scan {r % fh} pixel {x}'); sys.exit()
@@ -106,6 +109,20 @@ read -r w h c <<<"$(png_info "$work/out/NIGHT.png")"
 view NIGHT.ZMR
 [ "$(compare "$work/out/NIGHT.png" "$work/top.png" 0 25 16 640)" = same ] ||
     fail "ZMR top: $(compare "$work/out/NIGHT.png" "$work/top.png" 0 25 16 640)"
+
+# RIP and GIF: the pixels their views draw (a GIF without the screen around it), as an
+# 8-bit palette PNG.
+"$render" -q -o "$work/out" "$work/art/TITLE.RIP" "$work/art/MOON.GIF" "$work/art/HARBOUR.GIF" ||
+    fail "RIP, GIF: status $?"
+for case in "TITLE.RIP 640 350 0 0" "MOON.GIF 288 180 16 10" "HARBOUR.GIF 640 350 0 25"; do
+    set -- $case
+    read -r w h c <<<"$(png_info "$work/out/$1.png")"
+    [ "$w $h $c" = "$2 $3 3" ] || fail "$1: ${w}x$h colour type $c, not ${2}x$3 palette"
+    printf 'wait 120\nsnapshot %s/top.png\nquit\n' "$work" > "$work/view.script"
+    (cd "$work/art" && "$work/bin/kolbrin" --display=headless --script="$work/view.script" "$1" >/dev/null 2>&1)
+    [ "$(compare "$work/out/$1.png" "$work/top.png" 0 "$3" 1 "$2" "$4" "$5")" = same ] ||
+        fail "$1: $(compare "$work/out/$1.png" "$work/top.png" 0 "$3" 1 "$2" "$4" "$5")"
+done
 
 # Bright backgrounds as the viewer shows them with -I.
 "$render" -q -i -o "$work/out/ICE.png" "$work/art/KOLBRIN.ANS" || fail "-i: status $?"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The terminal back-end through a real pseudo-terminal (tmux): the browser, the viewer and
 # Blaze drawn as cells with their colours, keys fed through the pty, and the terminal put
-# back as it was after a normal end, Ctrl-C and SIGTERM.
+# back as it was after a normal end, Ctrl-C, SIGTERM and a crash.
 source "$(dirname "$0")/common.bash"
 scenario_start kolbrin "$1" "$2"
 command -v tmux >/dev/null || { echo "tty scenarios skipped: no tmux"; exit 0; }
@@ -46,6 +46,13 @@ wait_for "screen | grep -q descent.ans" || fail "browser: no list: $(screen)"
 colours | grep -q $'\e\\[48;2;12;81;231mdescent.ans' || fail "browser: descent.ans not highlighted"
 tm send-keys Down
 wait_for "colours | grep -q $'\e\\\\[48;2;12;81;231mdunes.bin'" || fail "browser: Down did not move the highlight"
+# An SGR mouse click (column 10, line 4 of the terminal: cell 9, 3) highlights the third
+# entry (the mouse pointer, an inverted cell, sits on its "i").
+tm send-keys -l $'\e[<0;10;4M'
+sleep 0.1
+tm send-keys -l $'\e[<0;10;4m'
+wait_for "colours | grep -q $'\e\\\\[48;2;12;81;231mkolbr'" || fail "mouse: the click did not move the highlight"
+tm send-keys Up
 # Enter opens the viewer on kolbrin.ans (two rows further), its cells in the text mode's
 # colours (bright white and yellow on black); Esc goes back, Esc again quits.
 tm send-keys Down Enter
@@ -73,6 +80,12 @@ tm send-keys Enter
 wait_for "screen | grep -q Progress:"
 kill -TERM "$(cat "$work/pid")"
 expect_restored "SIGTERM" 143
+
+# A crash (SIGSEGV) in the browser: the terminal is put back all the same.
+start "$work/bin/kolbrin --display=tty"
+wait_for "screen | grep -q descent.ans"
+kill -SEGV "$(cat "$work/pid")"
+expect_restored "SIGSEGV" 139
 
 # Blaze in graphics mode: a picture drawn with chafa, the fire's colours in it.
 start "$build/blaze --display=tty"
