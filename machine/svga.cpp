@@ -176,6 +176,22 @@ void Svga::WindowWrite(uint32_t window_offset, uint8_t value) {
     memory[(uint32_t(window) * kWindowBytes + window_offset) & (kMemoryBytes - 1)] = value;
 }
 
+bool Svga::WindowWriteSpan(uint32_t window_offset, const uint8_t* bytes, uint8_t fill,
+                           size_t count) {
+    // A granule lies wholly inside the megabyte, so a span inside the window does too.
+    const uint32_t granule = (uint32_t(window) * kWindowBytes) & (kMemoryBytes - 1);
+    uint8_t* to = memory.data() + granule + window_offset;
+    bool changed;
+    if (bytes != nullptr) {
+        changed = std::memcmp(to, bytes, count) != 0;
+        std::memcpy(to, bytes, count);
+    } else {
+        changed = std::any_of(to, to + count, [fill](uint8_t b) { return b != fill; });
+        std::memset(to, fill, count);
+    }
+    return changed;
+}
+
 void VesaBios(Vga& vga, Machine& machine, Registers& r) {
     switch (r.al()) {
         case 0x00:

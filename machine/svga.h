@@ -36,6 +36,9 @@ struct Svga {
     bool Claims(uint32_t window_offset) const { return window_offset < kWindowBytes; }
     uint8_t WindowRead(uint32_t window_offset) const;
     void WindowWrite(uint32_t window_offset, uint8_t value);
+    // `count` bytes (all `fill` when bytes is null) from `window_offset`, all inside the
+    // window. Returns true when the memory changed.
+    bool WindowWriteSpan(uint32_t window_offset, const uint8_t* bytes, uint8_t fill, size_t count);
     // A standard VGA mode was set: the SVGA picture goes away, its memory stays.
     void Off() { mode = nullptr; }
 

@@ -105,7 +105,12 @@ bool Vga::StraightWrites(uint8_t enable) const {
 }
 
 bool Vga::MemWriteSpan(uint32_t window_offset, const uint8_t* bytes, uint8_t fill, size_t count) {
-    if (svga.mode != nullptr || count == 0) return false;
+    if (count == 0) return false;
+    if (svga.mode != nullptr) {  // the SVGA window takes bytes as they are
+        if (!svga.Claims(window_offset + uint32_t(count) - 1)) return false;
+        if (svga.WindowWriteSpan(window_offset, bytes, fill, count)) NotePictureChange();
+        return true;
+    }
     const uint8_t memory_mode = seq[SeqReg::kMemoryMode];
     if ((memory_mode & SeqReg::kMemoryChain4) || !(memory_mode & SeqReg::kMemoryOddEvenOff)) {
         return false;

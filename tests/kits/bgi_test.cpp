@@ -123,6 +123,16 @@ TEST_F(BgiTest, BarFillsWithThePatternAndColourAndDrawsNoOutline) {
     bar(16, 0, 23, 7);
     EXPECT_EQ(Picture(16, 0, 23, 1), "5......5\n........\n");
     EXPECT_EQ(Picture(16, 7, 23, 7), "55555555\n");
+    // A wide bar over another colour: every plane of every pixel is set or cleared, the
+    // partial bytes at its ends included, and nothing beside it changes.
+    setfillstyle(SOLID_FILL, 6);
+    bar(0, 20, 639, 24);
+    setfillstyle(SOLID_FILL, 9);
+    bar(3, 21, 300, 23);
+    for (int x = 0; x < 640; ++x) {
+        ASSERT_EQ(Pixel(x, 20), 6) << x;
+        ASSERT_EQ(Pixel(x, 22), x >= 3 && x <= 300 ? 9 : 6) << x;
+    }
     // The empty pattern paints the background colour.
     setfillstyle(EMPTY_FILL, 7);
     bar(1, 1, 2, 1);

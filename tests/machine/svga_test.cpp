@@ -129,6 +129,27 @@ TEST_F(SvgaTest, WindowShowsTheGranuleItIsPositionedAt) {
     EXPECT_EQ(m.Read8(0xB8000), 0xFF);
 }
 
+TEST_F(SvgaTest, BlockWritesReachTheWindowAtOnceAndNoteTheChange) {
+    ASSERT_EQ(Vesa(0x02, 0x105).ax, kSupported);
+    ASSERT_EQ(Vesa(0x05, 0, 0, 2).ax, kSupported);
+    pc::PictureStamp shown;
+    vga.ScanOut(frame, &shown);
+    const uint8_t bytes[3] = {7, 8, 9};
+    m.WriteSpan(0xA0000 + 0xFFFD, bytes, 0, 3);  // the window's last three bytes
+    EXPECT_EQ(vga.svga.memory[0x2FFFD], 7);
+    EXPECT_EQ(vga.svga.memory[0x2FFFF], 9);
+    EXPECT_FALSE(vga.PictureUnchanged(shown));
+    vga.ScanOut(frame, &shown);
+    m.WriteSpan(0xA0000 + 0xFFFD, bytes, 0, 3);  // the same bytes again: nothing changes
+    EXPECT_TRUE(vga.PictureUnchanged(shown));
+    // A span running past the window drops what lies beyond it, as byte writes do.
+    m.WriteSpan(0xA0000 + 0xFFFE, nullptr, 5, 4);
+    EXPECT_EQ(vga.svga.memory[0x2FFFE], 5);
+    EXPECT_EQ(vga.svga.memory[0x2FFFF], 5);
+    EXPECT_EQ(vga.svga.memory[0x30000], 0);
+    EXPECT_FALSE(vga.PictureUnchanged(shown));
+}
+
 TEST_F(SvgaTest, PixelsGoThroughThePelMaskAndTheDac) {
     ASSERT_EQ(Vesa(0x02, 0x101).ax, kSupported);
     Poke(640 * 2 + 3, 200);
