@@ -12,10 +12,6 @@ namespace {
 constexpr int64_t kPeriod70Hz = 14'285'714;
 constexpr int64_t kPeriod60Hz = 16'666'667;
 
-uint8_t Expand(bool bit) {
-    return bit ? 0xFF : 0x00;
-}
-
 uint8_t Rotate(uint8_t value, int count) {
     count &= 7;
     return uint8_t((value >> count) | (value << (8 - count)));
@@ -125,12 +121,10 @@ uint8_t Vga::MemRead(uint32_t window_offset) {
     for (int p = 0; p < 4; ++p) latch[size_t(p)] = planes[size_t(p)][offset];
     if (!(gc[GcReg::kMode] & GcReg::kModeReadMode1)) return latch[size_t(plane)];
     // Colour compare: a bit is set where every plane that counts matches the colour.
-    uint8_t differs = 0;
-    for (int p = 0; p < 4; ++p) {
-        if (!(gc[GcReg::kColourDontCare] & (1 << p))) continue;
-        differs |= uint8_t(latch[size_t(p)] ^ Expand(gc[GcReg::kColourCompare] & (1 << p)));
-    }
-    return uint8_t(~differs);
+    const uint32_t differs =
+        (PackedLatches(*this) ^ kPlaneBytes[gc[GcReg::kColourCompare] & 0x0F]) &
+        kPlaneBytes[gc[GcReg::kColourDontCare] & 0x0F];
+    return uint8_t(~(differs | differs >> 8 | differs >> 16 | differs >> 24));
 }
 
 void Vga::MemWrite(uint32_t window_offset, uint8_t value) {
@@ -231,15 +225,15 @@ bool Vga::MemWriteSpan(uint32_t window_offset, const uint8_t* bytes, uint8_t fil
 
 bool Vga::WriteThroughPipeline(uint32_t offset, uint8_t enable, uint8_t value) {
     const uint32_t result = PipelineResult(*this, PackedLatches(*this), value);
-    bool changed = false;
-    for (int p = 0; p < 4; ++p) {
-        if (!(enable & (1 << p))) continue;
-        const uint8_t byte = uint8_t(result >> (8 * p));
-        uint8_t& at = planes[size_t(p)][offset];
-        changed |= at != byte;
-        at = byte;
-    }
-    return changed;
+    const uint32_t kept = ~kPlaneBytes[enable];
+    const uint32_t before = uint32_t(planes[0][offset]) | uint32_t(planes[1][offset]) << 8 |
+                            uint32_t(planes[2][offset]) << 16 | uint32_t(planes[3][offset]) << 24;
+    const uint32_t after = (result & ~kept) | (before & kept);
+    planes[0][offset] = uint8_t(after);
+    planes[1][offset] = uint8_t(after >> 8);
+    planes[2][offset] = uint8_t(after >> 16);
+    planes[3][offset] = uint8_t(after >> 24);
+    return after != before;
 }
 
 bool Vga::TracksPortChanges(uint16_t port) {
