@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +37,14 @@ constexpr int kBlinkFrames = 16;
 // Alternate screen, cursor hidden, keypad keys as their own, SGR mouse reports.
 constexpr char kTakeOver[] = "\x1b[?1049h\x1b[?25l\x1b=\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[2J";
 constexpr char kGiveBack[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b>\x1b[0m\x1b[?25h\x1b[?1049l";
+// Asks whether the terminal speaks the kitty keyboard protocol; one that does answers
+// "CSI ? flags u", and is then asked for key releases (flags 1 and 2) ...
+constexpr char kAskKitty[] = "\x1b[?u";
+constexpr char kKittyOn[] = "\x1b[>3u";
+// ... which are taken back first when the terminal is given back.
+constexpr char kKittyOff[] = "\x1b[<u";
+// An Esc not followed by more within this time is the Esc key.
+constexpr int64_t kLoneEscNs = 25 * kNsPerMs;
 
 int64_t HostNowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -45,6 +55,7 @@ int64_t HostNowNs() {
 // The terminal as it was, for every way out, signal handlers included (so: plain data).
 struct SavedTerminal {
     bool active = false;
+    volatile sig_atomic_t kitty = 0;
     termios modes{};
 };
 SavedTerminal g_saved;
@@ -53,7 +64,9 @@ volatile sig_atomic_t g_resized = 0;
 void RestoreTerminal() {
     if (!g_saved.active) return;
     g_saved.active = false;
-    ssize_t ignored = ::write(1, kGiveBack, sizeof kGiveBack - 1);
+    ssize_t ignored = 0;
+    if (g_saved.kitty) ignored = ::write(1, kKittyOff, sizeof kKittyOff - 1);
+    ignored = ::write(1, kGiveBack, sizeof kGiveBack - 1);
     (void)ignored;
     ::tcsetattr(0, TCSAFLUSH, &g_saved.modes);
 }
@@ -172,7 +185,10 @@ std::unique_ptr<TtyLink> TtyLink::Open(RunControl& control, std::string* error) 
     g_saved.active = true;
     InstallHandlers();
     ::tcsetattr(0, TCSAFLUSH, &raw);
-    link->termkey_ = termkey_new(0, TERMKEY_FLAG_NOTERMIOS | TERMKEY_FLAG_SPACESYMBOL);
+    // libtermkey reads what this link hands it (see ReadInput), with $TERM's key names.
+    const char* term = std::getenv("TERM");
+    link->termkey_ = termkey_new_abstract(term != nullptr && *term != '\0' ? term : "xterm",
+                                          TERMKEY_FLAG_SPACESYMBOL);
     if (link->termkey_ == nullptr) {
         RestoreTerminal();
         RemoveHandlers();
@@ -187,7 +203,9 @@ std::unique_ptr<TtyLink> TtyLink::Open(RunControl& control, std::string* error) 
     link->graphics_->term_info = chafa_term_db_detect(chafa_term_db_get_default(), env);
     g_strfreev(env);
     link->ReadTerminalSize();
+    g_saved.kitty = 0;
     link->Write(kTakeOver);
+    link->Write(kAskKitty);
     return link;
 }
 
@@ -356,6 +374,9 @@ void TtyLink::PresentGraphics() {
             ++row;
         }
     } else {
+        // Each frame is a new kitty picture: the last ones go, data and all, so the
+        // terminal's store does not fill up.
+        if (g.pixel_mode == CHAFA_PIXEL_MODE_KITTY) out += "\x1b_Ga=d,d=A\x1b\\";
         out += "\x1b[" + std::to_string(picture_row_ + 1) + ";" +
                std::to_string(picture_column_ + 1) + "H";
         out.append(text);
@@ -387,11 +408,12 @@ void TtyLink::PressKey(pc::Machine& machine, const TtyKey& key) {
     if (it != held_.end()) {
         keyboard.Release(key.key);
         keyboard.Press(key.key);
-        it->release_ns = HostNowNs() + kHoldNs;
+        it->release_ns = terminal_releases_ ? INT64_MAX : HostNowNs() + kHoldNs;
         return;
     }
     keyboard.Press(key.key);
-    held_.push_back({key.key, modifiers, HostNowNs() + kHoldNs});
+    // A terminal that sends releases lets go of its keys itself.
+    held_.push_back({key.key, modifiers, terminal_releases_ ? INT64_MAX : HostNowNs() + kHoldNs});
 }
 
 void TtyLink::ReleaseHeld(pc::Machine& machine, size_t index) {
@@ -442,9 +464,37 @@ void TtyLink::HandleMouse(pc::Machine& machine, const TermKeyKey& key) {
     }
 }
 
+void TtyLink::HandleKittyKey(pc::Machine& machine, const KittyKey& key) {
+    if (!key.release) {
+        HandleKey(machine, key.key);
+        return;
+    }
+    terminal_releases_ = true;
+    TtyKey pc_key = PcKeyFromTerm(key.key);
+    for (size_t i = 0; i < held_.size(); ++i) {
+        if (held_[i].key == pc_key.key) {
+            ReleaseHeld(machine, i);
+            return;
+        }
+    }
+}
+
 void TtyLink::HandleKey(pc::Machine& machine, const TermKeyKey& key) {
     if (key.type == TERMKEY_TYPE_MOUSE) {
         HandleMouse(machine, key);
+        return;
+    }
+    if (key.type == TERMKEY_TYPE_UNKNOWN_CSI) {
+        long args[4];
+        size_t count = 4;
+        unsigned long command = 0;
+        if (termkey_interpret_csi(termkey_, &key, args, &count, &command) == TERMKEY_RES_KEY &&
+            command == ((unsigned long)'?' << 8 | 'u') && !kitty_) {
+            kitty_ = true;  // the answer to kAskKitty: from now on releases come
+            terminal_releases_ = true;
+            Write(kKittyOn);
+            g_saved.kitty = 1;
+        }
         return;
     }
     if (IsCtrlC(key)) {
@@ -455,20 +505,7 @@ void TtyLink::HandleKey(pc::Machine& machine, const TermKeyKey& key) {
     if (pc_key.key != pc::Key::None) PressKey(machine, pc_key);
 }
 
-void TtyLink::Pump(pc::Machine& machine) {
-    int64_t now = HostNowNs();
-    if (!event_waiting_ && now - last_pump_ns_ < kPumpIntervalNs) return;
-    event_waiting_ = false;
-    last_pump_ns_ = now;
-    ReleaseDue(machine, now);
-    pollfd input{0, POLLIN, 0};
-    if (::poll(&input, 1, 0) > 0) {
-        if (input.revents & (POLLHUP | POLLERR)) {
-            control_.Break(machine);  // the terminal has gone
-            return;
-        }
-        termkey_advisereadable(termkey_);
-    }
+void TtyLink::DrainKeys(pc::Machine& machine, int64_t now) {
     TermKeyKey key;
     for (;;) {
         TermKeyResult result = termkey_getkey(termkey_, &key);
@@ -487,8 +524,48 @@ void TtyLink::Pump(pc::Machine& machine) {
                 continue;
             }
         }
-        break;
+        return;
     }
+}
+
+// Bytes from the terminal, in order: kitty key reports handled here, the rest through
+// libtermkey.
+void TtyLink::ReadInput(pc::Machine& machine, int64_t now) {
+    std::vector<InputPiece> pieces;
+    pollfd input{0, POLLIN, 0};
+    if (::poll(&input, 1, 0) > 0) {
+        char buffer[4096];
+        ssize_t n = (input.revents & POLLIN) ? ::read(0, buffer, sizeof buffer) : 0;
+        if (n <= 0 && !(n < 0 && (errno == EINTR || errno == EAGAIN))) {
+            control_.Break(machine);  // the terminal has gone
+            return;
+        }
+        if (n > 0) {
+            last_input_ns_ = now;
+            splitter_.Feed(std::string(buffer, size_t(n)), &pieces);
+        }
+    }
+    if (splitter_.holding() && now - last_input_ns_ >= kLoneEscNs) {
+        pieces.push_back({splitter_.Flush(), false, {}});
+    }
+    for (const InputPiece& piece : pieces) {
+        if (piece.is_key) {
+            HandleKittyKey(machine, piece.key);
+            continue;
+        }
+        termkey_push_bytes(termkey_, piece.bytes.data(), piece.bytes.size());
+        DrainKeys(machine, now);
+    }
+    DrainKeys(machine, now);
+}
+
+void TtyLink::Pump(pc::Machine& machine) {
+    int64_t now = HostNowNs();
+    if (!event_waiting_ && now - last_pump_ns_ < kPumpIntervalNs) return;
+    event_waiting_ = false;
+    last_pump_ns_ = now;
+    ReleaseDue(machine, now);
+    ReadInput(machine, now);
 }
 
 void TtyLink::SleepUntil(pc::Machine& machine, int64_t deadline_ns) {
@@ -497,7 +574,9 @@ void TtyLink::SleepUntil(pc::Machine& machine, int64_t deadline_ns) {
     if (remaining <= 0) return;
     int64_t now = HostNowNs();
     for (const Held& h : held_) remaining = std::min(remaining, h.release_ns - now);
-    if (key_again_since_ns_ != 0) remaining = std::min<int64_t>(remaining, 10 * kNsPerMs);
+    if (key_again_since_ns_ != 0 || splitter_.holding()) {
+        remaining = std::min<int64_t>(remaining, 10 * kNsPerMs);
+    }
     if (remaining <= 0) {
         event_waiting_ = true;
         return;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/run_control.h"
+#include "host/tty_input.h"
 #include "host/tty_keys.h"
 #include "host/tty_screen.h"
 #include "machine/frame.h"
@@ -56,6 +57,9 @@ class TtyLink : public pc::HostLink {
     void PresentGraphics();
     void ReadTerminalSize();
     void HandleKey(pc::Machine& machine, const TermKeyKey& key);
+    void HandleKittyKey(pc::Machine& machine, const KittyKey& key);
+    void ReadInput(pc::Machine& machine, int64_t now);
+    void DrainKeys(pc::Machine& machine, int64_t now);
     void HandleMouse(pc::Machine& machine, const TermKeyKey& key);
     void PressKey(pc::Machine& machine, const TtyKey& key);
     void ReleaseHeld(pc::Machine& machine, size_t index);
@@ -80,6 +84,10 @@ class TtyLink : public pc::HostLink {
     int64_t last_graphics_ns_ = 0;
     int64_t key_again_since_ns_ = 0;  // libtermkey holds an incomplete sequence since
     std::vector<Held> held_;
+    TtyInputSplitter splitter_;
+    int64_t last_input_ns_ = 0;
+    bool kitty_ = false;              // the kitty keyboard protocol is on
+    bool terminal_releases_ = false;  // the terminal has sent a release: presses stay down
     // Where the last picture of a graphics mode went, in terminal cells.
     int picture_column_ = 0, picture_row_ = 0, picture_columns_ = 0, picture_rows_ = 0;
     std::vector<std::pair<int, std::string>> console_;

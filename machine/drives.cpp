@@ -117,8 +117,12 @@ void Drives::Forget(char letter, const std::string& directory) {
 std::optional<DirEntry> Drives::Stat(char letter, const std::string& directory,
                                      const std::string& host_name) {
     if (!Mapped(letter)) return std::nullopt;
+    return Entry(letter, directory, host_name, Tree(letter).Stat(Join(directory, host_name)));
+}
+
+std::optional<DirEntry> Drives::Entry(char letter, const std::string& directory,
+                                      const std::string& host_name, const HostStat& st) {
     const std::string path = Join(directory, host_name);
-    const HostStat st = Tree(letter).Stat(path);
     if (st.kind == HostStat::Kind::Missing || st.kind == HostStat::Kind::Other) {
         return std::nullopt;  // devices, pipes: not for DOS
     }
@@ -133,6 +137,7 @@ std::optional<DirEntry> Drives::Stat(char letter, const std::string& directory,
     if (st.kind == HostStat::Kind::Outside) {
         // Listed, but as an empty read-only file that nothing can open.
         e.attributes = attr::kArchive | attr::kReadOnly;
+        e.outside = true;
         PackTime(0, &e.time, &e.date);
         return e;
     }
@@ -162,8 +167,9 @@ std::vector<DirEntry> Drives::List(char letter, const std::string& directory, bo
     NamesOf(letter, directory).SetNames(names);
     // The host's order, made stable: by host name.
     std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        std::optional<DirEntry> e = Stat(letter, directory, name);
+    const std::vector<HostStat> stats = Tree(letter).StatAll(directory, names);
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::optional<DirEntry> e = Entry(letter, directory, names[i], stats[i]);
         if (e) entries.push_back(*e);
     }
     return entries;
@@ -250,7 +256,7 @@ ResolvedPath Drives::Resolve(std::string_view dos_path) {
             return r;
         }
         const std::string here = Join(host, *host_name);
-        const bool outside = tree.Stat(here).kind == HostStat::Kind::Outside;
+        const bool outside = entry->outside;
         const bool directory = (entry->attributes & attr::kDirectory) != 0;
         if (!last && !directory) {
             r.error = doserr::kPathNotFound;

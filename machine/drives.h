@@ -30,6 +30,7 @@ struct DirEntry {
     uint8_t attributes = 0;
     uint32_t size = 0;
     uint16_t time = 0, date = 0;  // DOS packed forms
+    bool outside = false;         // a link leading out of the drive (ResolvedPath::outside)
 };
 
 struct ResolvedPath {
@@ -88,6 +89,8 @@ class Drives {
 
   private:
     DirectoryNames& NamesOf(char letter, const std::string& directory, bool refresh = false);
+    std::optional<DirEntry> Entry(char letter, const std::string& directory,
+                                  const std::string& host_name, const HostStat& st);
     // The drive whose root holds a host path, and the path beneath it.
     std::optional<std::pair<char, std::string>> Locate(const std::string& host_path) const;
     std::optional<std::string> DosPathBeneath(char letter, const std::string& path);

@@ -198,6 +198,45 @@ int HostTree::Walk(std::string_view path, bool follow_last, Walked* out) const {
     return 0;
 }
 
+namespace {
+
+HostStat FromStat(const struct stat& st) {
+    HostStat s;
+    s.kind = S_ISDIR(st.st_mode)   ? HostStat::Kind::Directory
+             : S_ISREG(st.st_mode) ? HostStat::Kind::File
+                                   : HostStat::Kind::Other;
+    s.size = uint64_t(st.st_size);
+    s.mtime = st.st_mtime;
+    s.writable = (st.st_mode & 0200) != 0;
+    s.executable = S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
+    s.mode = st.st_mode;
+    return s;
+}
+
+}  // namespace
+
+std::vector<HostStat> HostTree::StatAll(std::string_view directory,
+                                        const std::vector<std::string>& names) const {
+    std::vector<HostStat> out(names.size());
+    Walked w;
+    if (Walk(directory, true, &w) != 0) return out;
+    Fd dir(::openat(w.dir, w.name.empty() ? "." : w.name.c_str(),
+                    O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (dir.get() < 0) return out;
+    for (size_t i = 0; i < names.size(); ++i) {
+        struct stat st {};
+        if (::fstatat(dir.get(), names[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISLNK(st.st_mode)) {
+            // A link: followed, or not, by the walk's rules.
+            const std::string base(directory);
+            out[i] = Stat(base.empty() ? names[i] : base + "/" + names[i]);
+        } else {
+            out[i] = FromStat(st);
+        }
+    }
+    return out;
+}
+
 HostStat HostTree::Stat(std::string_view path) const {
     HostStat s;
     Walked w;
@@ -211,15 +250,7 @@ HostStat HostTree::Stat(std::string_view path) const {
     const int rc = w.name.empty() ? ::fstat(w.dir, &st)
                                   : ::fstatat(w.dir, w.name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
     if (rc != 0) return s;
-    s.kind = S_ISDIR(st.st_mode)   ? HostStat::Kind::Directory
-             : S_ISREG(st.st_mode) ? HostStat::Kind::File
-                                   : HostStat::Kind::Other;
-    s.size = uint64_t(st.st_size);
-    s.mtime = st.st_mtime;
-    s.writable = (st.st_mode & 0200) != 0;
-    s.executable = S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
-    s.mode = st.st_mode;
-    return s;
+    return FromStat(st);
 }
 
 std::vector<std::string> HostTree::Names(std::string_view directory) const {

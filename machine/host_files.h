@@ -45,6 +45,9 @@ class HostTree {
     std::optional<std::string> Beneath(std::string_view host_path) const;
 
     HostStat Stat(std::string_view path) const;
+    // Stat of each name in one directory (the directory walked once).
+    std::vector<HostStat> StatAll(std::string_view directory,
+                                  const std::vector<std::string>& names) const;
     // The host names of a directory, without "." and "..", in the host's order.
     std::vector<std::string> Names(std::string_view directory) const;
     // The real path beneath the root that a path leads to, its links followed (the last one

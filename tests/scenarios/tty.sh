@@ -67,6 +67,30 @@ tm send-keys Escape
 expect_restored "normal end" 0
 screen | grep -q "Check out KOLBRIN.NEW for new features." || fail "normal end: no closing banner"
 
+# A held key: a terminal that sends no releases gets each press let go after a moment, so a
+# tap of Down scrolls a line or two; one that speaks the kitty keyboard protocol (its answer
+# to the query typed here, as tmux has none) keeps the key down until the release comes, and
+# a second of Down scrolls far.
+last_line() { screen | grep -o '\[[0-9]*/' | tr -d '[/' | sed 's/^0*//'; }
+for kitty in no yes; do
+    start "$work/bin/kolbrin --display=tty DESCENT.ANS"
+    wait_for "screen | grep -q 'Progress:'"
+    sleep 0.3
+    [ $kitty = yes ] && tm send-keys -l $'\e[?1u' && sleep 0.2
+    tm send-keys -l $'\e[B'
+    sleep 1
+    [ $kitty = yes ] && tm send-keys -l $'\e[1;1:3B'
+    sleep 0.5
+    line=$(last_line)
+    if [ $kitty = yes ]; then
+        [ "${line:-0}" -gt 60 ] || fail "kitty releases: Down held a second reached line ${line:-?}"
+    else
+        [ "${line:-0}" -gt 21 ] && [ "${line:-0}" -lt 40 ] || fail "a tap of Down reached line ${line:-?}"
+    fi
+    tm send-keys Escape
+    expect_restored "kitty=$kitty" 0
+done
+
 # Ctrl-C is Ctrl-Break: the program ends as its handler says, status 0.
 start "$work/bin/kolbrin --display=tty"
 wait_for "screen | grep -q descent.ans"

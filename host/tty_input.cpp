@@ -1,0 +1,197 @@
+#include "host/tty_input.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) return parts;
+        start = end + 1;
+    }
+}
+
+long Number(const std::string& text, long otherwise) {
+    if (text.empty()) return otherwise;
+    return std::strtol(text.c_str(), nullptr, 10);
+}
+
+bool SymForCode(long code, TermKeySym* sym) {
+    struct Entry {
+        long code;
+        TermKeySym sym;
+    };
+    static constexpr Entry kCodes[] = {
+        {13, TERMKEY_SYM_ENTER},       {9, TERMKEY_SYM_TAB},          {127, TERMKEY_SYM_BACKSPACE},
+        {8, TERMKEY_SYM_BACKSPACE},    {27, TERMKEY_SYM_ESCAPE},      {32, TERMKEY_SYM_SPACE},
+        {57399, TERMKEY_SYM_KP0},      {57400, TERMKEY_SYM_KP1},      {57401, TERMKEY_SYM_KP2},
+        {57402, TERMKEY_SYM_KP3},      {57403, TERMKEY_SYM_KP4},      {57404, TERMKEY_SYM_KP5},
+        {57405, TERMKEY_SYM_KP6},      {57406, TERMKEY_SYM_KP7},      {57407, TERMKEY_SYM_KP8},
+        {57408, TERMKEY_SYM_KP9},      {57409, TERMKEY_SYM_KPPERIOD}, {57410, TERMKEY_SYM_KPDIV},
+        {57411, TERMKEY_SYM_KPMULT},   {57412, TERMKEY_SYM_KPMINUS},  {57413, TERMKEY_SYM_KPPLUS},
+        {57414, TERMKEY_SYM_KPENTER},  {57417, TERMKEY_SYM_LEFT},     {57418, TERMKEY_SYM_RIGHT},
+        {57419, TERMKEY_SYM_UP},       {57420, TERMKEY_SYM_DOWN},     {57421, TERMKEY_SYM_PAGEUP},
+        {57422, TERMKEY_SYM_PAGEDOWN}, {57423, TERMKEY_SYM_HOME},     {57424, TERMKEY_SYM_END},
+        {57425, TERMKEY_SYM_INSERT},   {57426, TERMKEY_SYM_DELETE},
+    };
+    for (const Entry& e : kCodes) {
+        if (e.code == code) {
+            *sym = e.sym;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ParseKittyKey(const std::string& parameters, char final_byte, KittyKey* out) {
+    std::vector<std::string> fields = Split(parameters, ';');
+    const long code = Number(Split(fields[0], ':')[0], 1);
+    std::vector<std::string> modifier_field =
+        fields.size() > 1 ? Split(fields[1], ':') : std::vector<std::string>{"1"};
+    const long modifiers = Number(modifier_field[0], 1) - 1;
+    const long event = modifier_field.size() > 1 ? Number(modifier_field[1], 1) : 1;
+    TermKeyKey& key = out->key;
+    key = TermKeyKey{};
+    key.modifiers = 0;
+    if (modifiers & 1) key.modifiers |= TERMKEY_KEYMOD_SHIFT;
+    if (modifiers & 2) key.modifiers |= TERMKEY_KEYMOD_ALT;
+    if (modifiers & 4) key.modifiers |= TERMKEY_KEYMOD_CTRL;
+    out->release = event == 3;
+    auto sym = [&](TermKeySym s) {
+        key.type = TERMKEY_TYPE_KEYSYM;
+        key.code.sym = s;
+        return true;
+    };
+    auto function = [&](int n) {
+        key.type = TERMKEY_TYPE_FUNCTION;
+        key.code.number = n;
+        return true;
+    };
+    switch (final_byte) {
+        case 'u': {
+            TermKeySym s;
+            if (SymForCode(code, &s)) return sym(s);
+            if (code < 0x20 || code > 0x10FFFF || (code >= 57344 && code <= 63743)) return false;
+            key.type = TERMKEY_TYPE_UNICODE;
+            key.code.codepoint = code;
+            return true;
+        }
+        case 'A':
+            return sym(TERMKEY_SYM_UP);
+        case 'B':
+            return sym(TERMKEY_SYM_DOWN);
+        case 'C':
+            return sym(TERMKEY_SYM_RIGHT);
+        case 'D':
+            return sym(TERMKEY_SYM_LEFT);
+        case 'E':
+            return sym(TERMKEY_SYM_BEGIN);
+        case 'F':
+            return sym(TERMKEY_SYM_END);
+        case 'H':
+            return sym(TERMKEY_SYM_HOME);
+        case 'P':
+            return function(1);
+        case 'Q':
+            return function(2);
+        case 'R':
+            return function(3);
+        case 'S':
+            return function(4);
+        case '~':
+            switch (code) {
+                case 2:
+                    return sym(TERMKEY_SYM_INSERT);
+                case 3:
+                    return sym(TERMKEY_SYM_DELETE);
+                case 5:
+                    return sym(TERMKEY_SYM_PAGEUP);
+                case 6:
+                    return sym(TERMKEY_SYM_PAGEDOWN);
+                case 7:
+                    return sym(TERMKEY_SYM_HOME);
+                case 8:
+                    return sym(TERMKEY_SYM_END);
+                case 11:
+                case 12:
+                case 13:
+                case 14:
+                case 15:
+                    return function(int(code - 10));
+                case 17:
+                case 18:
+                case 19:
+                case 20:
+                case 21:
+                    return function(int(code - 11));
+                case 23:
+                case 24:
+                    return function(int(code - 12));
+                default:
+                    return false;
+            }
+        default:
+            return false;
+    }
+}
+
+void TtyInputSplitter::Feed(const std::string& bytes, std::vector<InputPiece>* pieces) {
+    pending_ += bytes;
+    std::string plain;
+    auto flush_plain = [&] {
+        if (plain.empty()) return;
+        pieces->push_back({plain, false, {}});
+        plain.clear();
+    };
+    size_t i = 0;
+    while (i < pending_.size()) {
+        if (pending_[i] != '\x1b') {
+            plain += pending_[i++];
+            continue;
+        }
+        if (i + 1 >= pending_.size()) break;  // a lone Esc so far: wait for what follows
+        if (pending_[i + 1] != '[') {
+            plain += pending_[i++];
+            continue;
+        }
+        size_t j = i + 2;
+        while (j < pending_.size() && ((pending_[j] >= '0' && pending_[j] <= '9') ||
+                                       pending_[j] == ';' || pending_[j] == ':')) {
+            ++j;
+        }
+        if (j >= pending_.size()) break;  // unfinished
+        const std::string parameters = pending_.substr(i + 2, j - i - 2);
+        const char final_byte = pending_[j];
+        KittyKey key;
+        if (parameters.find(':') != std::string::npos &&
+            std::strchr("u~ABCDEFHPQRS", final_byte) != nullptr) {
+            if (ParseKittyKey(parameters, final_byte, &key)) {
+                flush_plain();
+                pieces->push_back({std::string(), true, key});
+            }
+            i = j + 1;
+            continue;
+        }
+        plain.append(pending_, i, j - i);  // the final byte follows as a plain byte
+        i = j;
+    }
+    pending_.erase(0, i);
+    flush_plain();
+}
+
+std::string TtyInputSplitter::Flush() {
+    std::string kept;
+    kept.swap(pending_);
+    return kept;
+}
+
+}  // namespace host

@@ -1,0 +1,74 @@
+#include "host/tty_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/tty_keys.h"
+
+namespace host {
+namespace {
+
+struct KittyCase {
+    const char* name;
+    const char* parameters;
+    char final_byte;
+    pc::Key key;
+    bool shift, ctrl, release;
+};
+
+class KittyKeyTest : public testing::TestWithParam<KittyCase> {};
+
+TEST_P(KittyKeyTest, ReportBecomesThePcKeyAndItsEvent) {
+    KittyKey k;
+    ASSERT_TRUE(ParseKittyKey(GetParam().parameters, GetParam().final_byte, &k));
+    TtyKey pc_key = PcKeyFromTerm(k.key);
+    EXPECT_EQ(pc_key.key, GetParam().key);
+    EXPECT_EQ(pc_key.shift, GetParam().shift);
+    EXPECT_EQ(pc_key.ctrl, GetParam().ctrl);
+    EXPECT_EQ(k.release, GetParam().release);
+}
+
+const KittyCase kKittyCases[] = {
+    {"LetterRelease", "97;1:3", 'u', pc::Key::A, false, false, true},
+    {"ShiftedLetterRelease", "97;2:3", 'u', pc::Key::A, true, false, true},
+    {"CtrlLetterPress", "99;5:1", 'u', pc::Key::C, false, true, false},
+    {"DownRelease", "1;1:3", 'B', pc::Key::Down, false, false, true},
+    {"ShiftUpRepeat", "1;2:2", 'A', pc::Key::Up, true, false, false},
+    {"EnterRelease", "13;1:3", 'u', pc::Key::Enter, false, false, true},
+    {"KeypadPlusRelease", "57413;1:3", 'u', pc::Key::KpPlus, false, false, true},
+    {"PageDownRelease", "6;1:3", '~', pc::Key::PgDn, false, false, true},
+    {"F5Release", "15;1:3", '~', pc::Key::F5, false, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reports, KittyKeyTest, testing::ValuesIn(kKittyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TtyInputSplitter, KittyReportsComeOutInOrderAndTheRestPassesWhole) {
+    TtyInputSplitter splitter;
+    std::vector<InputPiece> pieces;
+    splitter.Feed("a\x1b[97;1:3u\x1b[<0;10;4M\x1b[B", &pieces);
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[0].bytes, "a");
+    EXPECT_TRUE(pieces[1].is_key);
+    EXPECT_TRUE(pieces[1].key.release);
+    EXPECT_EQ(pieces[2].bytes, "\x1b[<0;10;4M\x1b[B");
+}
+
+TEST(TtyInputSplitter, UnfinishedSequenceWaitsForItsEndOrTheFlush) {
+    TtyInputSplitter splitter;
+    std::vector<InputPiece> pieces;
+    splitter.Feed("\x1b[1;1:", &pieces);
+    EXPECT_TRUE(pieces.empty());
+    EXPECT_TRUE(splitter.holding());
+    splitter.Feed("3B", &pieces);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_TRUE(pieces[0].is_key);
+    splitter.Feed("\x1b", &pieces);  // a lone Esc: the Esc key once nothing follows
+    EXPECT_EQ(splitter.Flush(), "\x1b");
+    EXPECT_FALSE(splitter.holding());
+}
+
+}  // namespace
+}  // namespace host
