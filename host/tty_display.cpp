@@ -374,6 +374,9 @@ void TtyLink::PresentGraphics() {
             ++row;
         }
     } else {
+        // Each frame is a new kitty picture: the last ones go, data and all, so the
+        // terminal's store does not fill up.
+        if (g.pixel_mode == CHAFA_PIXEL_MODE_KITTY) out += "\x1b_Ga=d,d=A\x1b\\";
         out += "\x1b[" + std::to_string(picture_row_ + 1) + ";" +
                std::to_string(picture_column_ + 1) + "H";
         out.append(text);

@@ -12,13 +12,70 @@ namespace {
 constexpr int64_t kPeriod70Hz = 14'285'714;
 constexpr int64_t kPeriod60Hz = 16'666'667;
 
-uint8_t Expand(bool bit) {
-    return bit ? 0xFF : 0x00;
-}
-
 uint8_t Rotate(uint8_t value, int count) {
     count &= 7;
     return uint8_t((value >> count) | (value << (8 - count)));
+}
+
+// The four planes side by side in one word, plane p in bits 8p-8p+7: the graphics
+// controller treats them alike, so one 32-bit operation does the work of four.
+constexpr uint32_t kEveryPlane = 0x01010101;
+
+// Four plane bits (bit p for plane p) as whole bytes: bit p set gives FFh in byte p.
+constexpr std::array<uint32_t, 16> kPlaneBytes = [] {
+    std::array<uint32_t, 16> table{};
+    for (uint32_t bits = 0; bits < 16; ++bits) {
+        for (uint32_t p = 0; p < 4; ++p) {
+            if (bits & (1u << p)) table[bits] |= 0xFFu << (8 * p);
+        }
+    }
+    return table;
+}();
+
+uint32_t PackedLatches(const Vga& vga) {
+    return uint32_t(vga.latch[0]) | uint32_t(vga.latch[1]) << 8 | uint32_t(vga.latch[2]) << 16 |
+           uint32_t(vga.latch[3]) << 24;
+}
+
+// What a CPU byte written through the graphics controller becomes in each plane, from the
+// latches, the write mode, set/reset, the rotation, the logical function and the bit mask.
+uint32_t PipelineResult(const Vga& vga, uint32_t latches, uint8_t value) {
+    const uint8_t mode = vga.gc[GcReg::kMode] & GcReg::kModeWriteMask;
+    if (mode == 1) return latches;  // the latches go back unchanged
+    const uint8_t rotate = vga.gc[GcReg::kDataRotate];
+    const uint8_t rotated = Rotate(value, rotate);
+    const uint32_t set_reset = kPlaneBytes[vga.gc[GcReg::kSetReset] & 0x0F];
+    uint8_t mask = vga.gc[GcReg::kBitMask];
+    uint32_t data;
+    switch (mode) {
+        case 0: {
+            const uint32_t enabled = kPlaneBytes[vga.gc[GcReg::kEnableSetReset] & 0x0F];
+            data = (set_reset & enabled) | (rotated * kEveryPlane & ~enabled);
+            break;
+        }
+        case 2:
+            data = kPlaneBytes[value & 0x0F];
+            break;
+        default:
+            data = set_reset;
+            mask &= rotated;
+            break;
+    }
+    switch ((rotate >> 3) & 3) {
+        case 1:
+            data &= latches;
+            break;
+        case 2:
+            data |= latches;
+            break;
+        case 3:
+            data ^= latches;
+            break;
+        default:
+            break;
+    }
+    const uint32_t wide_mask = mask * kEveryPlane;
+    return (data & wide_mask) | (latches & ~wide_mask);
 }
 
 }  // namespace
@@ -64,12 +121,10 @@ uint8_t Vga::MemRead(uint32_t window_offset) {
     for (int p = 0; p < 4; ++p) latch[size_t(p)] = planes[size_t(p)][offset];
     if (!(gc[GcReg::kMode] & GcReg::kModeReadMode1)) return latch[size_t(plane)];
     // Colour compare: a bit is set where every plane that counts matches the colour.
-    uint8_t differs = 0;
-    for (int p = 0; p < 4; ++p) {
-        if (!(gc[GcReg::kColourDontCare] & (1 << p))) continue;
-        differs |= uint8_t(latch[size_t(p)] ^ Expand(gc[GcReg::kColourCompare] & (1 << p)));
-    }
-    return uint8_t(~differs);
+    const uint32_t differs =
+        (PackedLatches(*this) ^ kPlaneBytes[gc[GcReg::kColourCompare] & 0x0F]) &
+        kPlaneBytes[gc[GcReg::kColourDontCare] & 0x0F];
+    return uint8_t(~(differs | differs >> 8 | differs >> 16 | differs >> 24));
 }
 
 void Vga::MemWrite(uint32_t window_offset, uint8_t value) {
@@ -123,7 +178,36 @@ bool Vga::MemWriteSpan(uint32_t window_offset, const uint8_t* bytes, uint8_t fil
     const uint32_t offset = first & 0xFFFF;
     if (last - first != count - 1 || offset + count > 0x10000) return false;
     const uint8_t enable = seq[SeqReg::kMapMask] & 0x0F;
-    if (!StraightWrites(enable)) return false;
+    if (!StraightWrites(enable)) {
+        // Writes leave the latches alone, so every byte meets the same latches: a fill is
+        // one pipeline result repeated, other bytes go through the pipeline one by one.
+        const uint32_t latches = PackedLatches(*this);
+        bool changed = false;
+        if (bytes == nullptr) {
+            const uint32_t result = PipelineResult(*this, latches, fill);
+            for (int p = 0; p < 4; ++p) {
+                if (!(enable & (1 << p))) continue;
+                const uint8_t byte = uint8_t(result >> (8 * p));
+                uint8_t* to = planes[size_t(p)].data() + offset;
+                changed =
+                    changed || std::any_of(to, to + count, [byte](uint8_t b) { return b != byte; });
+                std::memset(to, byte, count);
+            }
+        } else {
+            for (size_t i = 0; i < count; ++i) {
+                const uint32_t result = PipelineResult(*this, latches, bytes[i]);
+                for (int p = 0; p < 4; ++p) {
+                    if (!(enable & (1 << p))) continue;
+                    const uint8_t byte = uint8_t(result >> (8 * p));
+                    uint8_t& at = planes[size_t(p)][offset + i];
+                    changed |= at != byte;
+                    at = byte;
+                }
+            }
+        }
+        if (changed) NotePictureChange();
+        return true;
+    }
     for (int p = 0; p < 4; ++p) {
         if (!(enable & (1 << p))) continue;
         uint8_t* to = planes[size_t(p)].data() + offset;
@@ -140,59 +224,16 @@ bool Vga::MemWriteSpan(uint32_t window_offset, const uint8_t* bytes, uint8_t fil
 }
 
 bool Vga::WriteThroughPipeline(uint32_t offset, uint8_t enable, uint8_t value) {
-    bool changed = false;
-    auto store = [&](int p, uint8_t byte) {
-        uint8_t& at = planes[size_t(p)][offset];
-        changed |= at != byte;
-        at = byte;
-    };
-    if (StraightWrites(enable)) {
-        for (int p = 0; p < 4; ++p) {
-            if (enable & (1 << p)) store(p, value);
-        }
-        return changed;
-    }
-    const uint8_t mode = gc[GcReg::kMode] & GcReg::kModeWriteMask;
-    const uint8_t function = (gc[GcReg::kDataRotate] >> 3) & 3;
-    uint8_t mask = gc[GcReg::kBitMask];
-    uint8_t rotated = Rotate(value, gc[GcReg::kDataRotate]);
-    if (mode == 3) mask &= rotated;
-    for (int p = 0; p < 4; ++p) {
-        if (!(enable & (1 << p))) continue;
-        const uint8_t bit = uint8_t(1 << p);
-        const uint8_t latched = latch[size_t(p)];
-        uint8_t data;
-        switch (mode) {
-            case 0:
-                data = (gc[GcReg::kEnableSetReset] & bit) ? Expand(gc[GcReg::kSetReset] & bit)
-                                                          : rotated;
-                break;
-            case 1:  // the latches go back unchanged
-                store(p, latched);
-                continue;
-            case 2:
-                data = Expand(value & bit);
-                break;
-            default:
-                data = Expand(gc[GcReg::kSetReset] & bit);
-                break;
-        }
-        switch (function) {
-            case 1:
-                data &= latched;
-                break;
-            case 2:
-                data |= latched;
-                break;
-            case 3:
-                data ^= latched;
-                break;
-            default:
-                break;
-        }
-        store(p, uint8_t((data & mask) | (latched & ~mask)));
-    }
-    return changed;
+    const uint32_t result = PipelineResult(*this, PackedLatches(*this), value);
+    const uint32_t kept = ~kPlaneBytes[enable];
+    const uint32_t before = uint32_t(planes[0][offset]) | uint32_t(planes[1][offset]) << 8 |
+                            uint32_t(planes[2][offset]) << 16 | uint32_t(planes[3][offset]) << 24;
+    const uint32_t after = (result & ~kept) | (before & kept);
+    planes[0][offset] = uint8_t(after);
+    planes[1][offset] = uint8_t(after >> 8);
+    planes[2][offset] = uint8_t(after >> 16);
+    planes[3][offset] = uint8_t(after >> 24);
+    return after != before;
 }
 
 bool Vga::TracksPortChanges(uint16_t port) {

@@ -19,7 +19,7 @@ constexpr uint8_t kWriteMode0 = 0, kWriteMode3 = 3;
 const rt::far_ptr<uint8_t> kScreen(0xA000, 0);
 
 // What the registers hold, so repeated values are not written again.
-uint8_t SetReset = 0, Function = 0, Mode = 0, MapMask = 0x0F, BitMask = 0xFF;
+uint8_t SetReset = 0, EnableSetReset = 0, Function = 0, Mode = 0, MapMask = 0x0F, BitMask = 0xFF;
 // Plots waiting to be written: pixels of one colour in one byte go out as one masked write.
 uint16_t PendingOffset = 0;
 uint8_t PendingMask = 0, PendingColour = 0;
@@ -32,6 +32,9 @@ void SetMode(uint8_t mode) {
 }
 void SetColour(uint8_t colour) {
     if (colour != SetReset) Gc(GcReg::kSetReset, SetReset = colour);
+}
+void SetEnableSetReset(uint8_t planes) {
+    if (planes != EnableSetReset) Gc(GcReg::kEnableSetReset, EnableSetReset = planes);
 }
 void SetBitMask(uint8_t mask) {
     if (mask != BitMask) Gc(GcReg::kBitMask, BitMask = mask);
@@ -64,7 +67,7 @@ void Flush() {
 void Begin() {
     PendingMask = 0;
     Gc(GcReg::kSetReset, SetReset = 0);
-    Gc(GcReg::kEnableSetReset, 0);
+    Gc(GcReg::kEnableSetReset, EnableSetReset = 0);
     Gc(GcReg::kDataRotate, Function = 0);
     Gc(GcReg::kMode, Mode = kWriteMode3);
     Gc(GcReg::kBitMask, BitMask = 0xFF);
@@ -78,20 +81,28 @@ void SetFunction(uint8_t function) {
     Gc(GcReg::kDataRotate, Function = function);
 }
 
-void Plot(int x, int y, uint8_t colour) {
-    const uint16_t offset = Offset(x, y);
-    const uint8_t bit = uint8_t(0x80 >> (x & 7));
-    // A pixel already waiting is written first when the function is exclusive or, so a plot
+namespace {
+
+// The bits of `mask` at offset in colour, waiting with the plots already there when they
+// can be written together.
+void PlotMask(uint16_t offset, uint8_t mask, uint8_t colour) {
+    // Pixels already waiting are written first when the function is exclusive or, so a plot
     // twice undoes itself; copied, the second plot changes nothing.
     if (PendingMask != 0 && offset == PendingOffset && colour == PendingColour &&
-        (!(PendingMask & bit) || Function == 0)) {
-        PendingMask |= bit;
+        (!(PendingMask & mask) || Function == 0)) {
+        PendingMask |= mask;
         return;
     }
     Flush();
     PendingOffset = offset;
-    PendingMask = bit;
+    PendingMask = mask;
     PendingColour = colour;
+}
+
+}  // namespace
+
+void Plot(int x, int y, uint8_t colour) {
+    PlotMask(Offset(x, y), uint8_t(0x80 >> (x & 7)), colour);
 }
 
 uint8_t Read(int x, int y) {
@@ -106,6 +117,71 @@ uint8_t Read(int x, int y) {
     return colour;
 }
 
+namespace {
+
+// Bytes column_from .. column_to of row y, the bits of `bits` in colour: one masked write
+// each (with the current function), the latches loaded first where bits are kept.
+void PutColumns(int y, int x0, int x1, uint8_t bits, uint8_t colour) {
+    for (int column = x0 >> 3; column <= x1 >> 3; ++column) {
+        uint8_t mask = bits;
+        if (column == x0 >> 3) mask &= uint8_t(0xFF >> (x0 & 7));
+        if (column == x1 >> 3) mask &= uint8_t(0xFF << (7 - (x1 & 7)));
+        if (mask != 0) Put(Offset(column * 8, y), mask, colour);
+    }
+}
+
+// `count` whole bytes of row y from byte column `column`, copied, in the pattern's colours.
+// Each plane's byte is all ones, all zeros, the pattern or its inverse: write mode 0 with
+// set/reset gives the planes where both colours agree and the pattern to the rest, then
+// the planes that want the inverse get it through the map mask. Every bit of each byte is
+// written, so no latches are needed and the bytes go to the card as blocks.
+void PatternBytes(int y, int column, int count, uint8_t pattern, uint8_t colour,
+                  uint8_t background) {
+    const uint8_t agree = uint8_t(~(colour ^ background) & 0x0F);
+    const uint8_t inverse = uint8_t(~colour & background & 0x0F);
+    const rt::far_void at = rt::MK_FP(0xA000, uint16_t(y * kRowBytes + column));
+    SetMode(kWriteMode0);
+    SetBitMask(0xFF);
+    SetColour(colour);
+    SetEnableSetReset(agree);
+    rt::far_memset(at, pattern, size_t(count));
+    if (inverse != 0) {
+        SetEnableSetReset(0);
+        SetMapMask(inverse);
+        rt::far_memset(at, uint8_t(~pattern), size_t(count));
+        SetMapMask(0x0F);
+    }
+    SetEnableSetReset(0);
+    SetMode(kWriteMode3);
+}
+
+}  // namespace
+
+void Run(int y, int x0, int x1, uint8_t colour) {
+    if (x0 > x1) return;
+    const int first = x0 >> 3, last = x1 >> 3;
+    const int whole_from = (x0 & 7) ? first + 1 : first, whole_to = (x1 & 7) != 7 ? last - 1 : last;
+    // Copied whole bytes take the set/reset colour in write mode 3 without the latches, as
+    // a block; the rest are plots a byte at a time.
+    const bool block = Function == 0 && whole_to - whole_from >= 1;
+    for (int column = first; column <= last; ++column) {
+        if (block && column == whole_from) {
+            Flush();
+            SetMode(kWriteMode3);
+            SetColour(colour);
+            SetBitMask(0xFF);
+            rt::far_memset(rt::MK_FP(0xA000, uint16_t(y * kRowBytes + whole_from)), 0xFF,
+                           size_t(whole_to - whole_from + 1));
+            column = whole_to;
+            continue;
+        }
+        uint8_t mask = 0xFF;
+        if (column == first) mask &= uint8_t(0xFF >> (x0 & 7));
+        if (column == last) mask &= uint8_t(0xFF << (7 - (x1 & 7)));
+        PlotMask(uint16_t(y * kRowBytes + column), mask, colour);
+    }
+}
+
 void PatternSpan(int y, int x0, int x1, uint8_t pattern, uint8_t colour, uint8_t background) {
     Flush();
     if (x0 > x1) return;
@@ -113,41 +189,21 @@ void PatternSpan(int y, int x0, int x1, uint8_t pattern, uint8_t colour, uint8_t
     SetFunction(0);
     const bool two = pattern != 0xFF && colour != background;
     const int first = x0 >> 3, last = x1 >> 3;
-    // One colour over whole bytes: those go to the planes as plain stores (write mode 0,
-    // each plane all ones or all zeros through the map mask), as a block.
     const int whole_from = (x0 & 7) ? first + 1 : first, whole_to = (x1 & 7) != 7 ? last - 1 : last;
-    if (!two && whole_to - whole_from >= 3) {
-        const uint8_t fill = pattern == 0 ? background : colour;
-        if (whole_from > first) PatternSpan(y, x0, whole_from * 8 - 1, 0xFF, fill, fill);
-        if (whole_to < last) PatternSpan(y, whole_to * 8 + 8, x1, 0xFF, fill, fill);
-        SetMode(kWriteMode0);
-        SetBitMask(0xFF);
-        const rt::far_void at = rt::MK_FP(0xA000, uint16_t(y * kRowBytes + whole_from));
-        const size_t count = size_t(whole_to - whole_from + 1);
-        if (fill != 0) {
-            SetMapMask(fill);
-            rt::far_memset(at, 0xFF, count);
-        }
-        if (fill != 0x0F) {
-            SetMapMask(uint8_t(~fill & 0x0F));
-            rt::far_memset(at, 0x00, count);
-        }
-        SetMapMask(0x0F);
-        SetMode(kWriteMode3);
-        SetFunction(saved);
-        return;
-    }
     // The pattern's ones in the colour, then its zeros in the background colour: the
-    // set/reset register changes at most twice a span.
-    for (int pass = 0; pass < (two ? 2 : 1); ++pass) {
-        const uint8_t bits = pass == 0 ? (two ? pattern : 0xFF) : uint8_t(~pattern);
-        for (int column = x0 >> 3; column <= x1 >> 3; ++column) {
-            uint8_t mask = bits;
-            if (column == x0 >> 3) mask &= uint8_t(0xFF >> (x0 & 7));
-            if (column == x1 >> 3) mask &= uint8_t(0xFF << (7 - (x1 & 7)));
-            if (mask != 0)
-                Put(uint16_t(y * kRowBytes + column), mask, pass == 0 ? colour : background);
+    // set/reset register changes at most twice a span. Whole bytes in the middle go as blocks.
+    const auto edges = [&](int from, int to) {
+        for (int pass = 0; pass < (two ? 2 : 1); ++pass) {
+            const uint8_t bits = pass == 0 ? (two ? pattern : 0xFF) : uint8_t(~pattern);
+            PutColumns(y, from, to, bits, pass == 0 ? colour : background);
         }
+    };
+    if (whole_to - whole_from >= 1) {
+        if (whole_from > first) edges(x0, whole_from * 8 - 1);
+        if (whole_to < last) edges(whole_to * 8 + 8, x1);
+        PatternBytes(y, whole_from, whole_to - whole_from + 1, pattern, colour, background);
+    } else {
+        edges(x0, x1);
     }
     SetFunction(saved);
 }

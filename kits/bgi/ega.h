@@ -17,6 +17,10 @@ void SetFunction(uint8_t function);
 void Plot(int x, int y, uint8_t colour);
 void Flush();
 uint8_t Read(int x, int y);
+// Pixels x0 .. x1 of row y in one colour with the current function: the same as plotting
+// each once from left to right, with whole bytes written as blocks where the function is
+// copy. Its last byte may wait like a plot.
+void Run(int y, int x0, int x1, uint8_t colour);
 // x0 .. x1 inclusive; colour where the pattern byte has a 1 (bit 7 is x = 0 mod 8), the
 // background colour where it has a 0. Always copies.
 void PatternSpan(int y, int x0, int x1, uint8_t pattern, uint8_t colour, uint8_t background);

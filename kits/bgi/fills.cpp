@@ -19,6 +19,14 @@ uint8_t FilledMap[kMapBytes];
 constexpr int kChunkBytes = 8, kChunksPerRow = ega::kRowBytes / kChunkBytes;
 bool ChunkRead[ega::kHeight][kChunksPerRow];
 uint8_t BorderColour = 0;
+// Rows first .. last of the filled map and of the chunks read were touched by the last
+// fill; only those are cleared for the next.
+int TouchedFirst = 0, TouchedLast = ega::kHeight - 1;
+
+void Touch(int y) {
+    TouchedFirst = std::min(TouchedFirst, y);
+    TouchedLast = std::max(TouchedLast, y);
+}
 
 bool Bit(const uint8_t* map, int x, int y) {
     return (map[y * ega::kRowBytes + (x >> 3)] & (0x80 >> (x & 7))) != 0;
@@ -27,6 +35,7 @@ bool Bit(const uint8_t* map, int x, int y) {
 bool Blocked(int x, int y) {
     const int chunk = x / (8 * kChunkBytes);
     if (!ChunkRead[y][chunk]) {
+        Touch(y);
         ega::MatchBytes(y, chunk * kChunkBytes, kChunkBytes, BorderColour,
                         &BorderMap[y * ega::kRowBytes + chunk * kChunkBytes]);
         ChunkRead[y][chunk] = true;
@@ -71,6 +80,7 @@ void FillFrom(Seeds& seeds) {
         while (l > ClipLeft() && !Blocked(l - 1, y)) --l;
         while (r < ClipRight() && !Blocked(r + 1, y)) ++r;
         FillSpan(y, l, r);
+        Touch(y);
         for (int i = l; i <= r; ++i) FilledMap[y * ega::kRowBytes + (i >> 3)] |= 0x80 >> (i & 7);
         SeedRow(seeds, y - 1, l, r);
         SeedRow(seeds, y + 1, l, r);
@@ -145,8 +155,13 @@ void floodfill(int x, int y, int border) {
     y += State.top;
     if (x < ClipLeft() || x > ClipRight() || y < ClipTop() || y > ClipBottom()) return;
     BorderColour = uint8_t(border & 15);
-    std::memset(FilledMap, 0, sizeof FilledMap);
-    std::memset(ChunkRead, 0, sizeof ChunkRead);
+    if (TouchedFirst <= TouchedLast) {
+        const int rows = TouchedLast - TouchedFirst + 1;
+        std::memset(&FilledMap[TouchedFirst * ega::kRowBytes], 0, size_t(rows * ega::kRowBytes));
+        std::memset(&ChunkRead[TouchedFirst], 0, size_t(rows) * sizeof ChunkRead[0]);
+    }
+    TouchedFirst = ega::kHeight;
+    TouchedLast = -1;
     Seeds seeds{reinterpret_cast<int16_t*>(State.work), int(State.work_size / 4)};
     seeds.Push(x, y);
     FillFrom(seeds);

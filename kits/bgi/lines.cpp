@@ -1,4 +1,5 @@
 // Pixels, lines, rectangles and open polygons.
+#include <algorithm>
 #include <cstdlib>
 
 #include "kits/bgi/ega.h"
@@ -29,6 +30,18 @@ void LinePixel(int x, int y, bool x_major) {
 void StyledLine(int x0, int y0, int x1, int y1, bool flush) {
     ega::SetFunction(State.write_mode == XOR_PUT ? kXor : kCopy);
     const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    // A solid horizontal line is a run of bytes on each of its rows.
+    if (dy == 0 && dx > 0 && State.line_pattern == 0xFFFF) {
+        const int left = std::max(std::min(x0, x1), ClipLeft());
+        const int right = std::min(std::max(x0, x1), ClipRight());
+        const bool thick = State.thickness == THICK_WIDTH;
+        for (int y = y0 - (thick ? 1 : 0); y <= y0 + (thick ? 1 : 0); ++y) {
+            if (y >= ClipTop() && y <= ClipBottom()) ega::Run(y, left, right, State.colour);
+        }
+        if (flush) ega::Flush();
+        ega::SetFunction(kCopy);
+        return;
+    }
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     const bool x_major = dx >= dy;
     // Lines far outside the screen are walked only where they can be seen: the walk is at

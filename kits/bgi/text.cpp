@@ -76,7 +76,35 @@ double Advance(uint8_t c) {
     return (glyph[1] - glyph[0]) * Scale(*font);
 }
 
+// Across the screen, each run of set bits in a glyph row is a run of pixels on `size` rows.
+void BitmapCharAcross(int x, int y, double along, uint8_t c) {
+    const int size = std::clamp(State.size, 1, 10);
+    for (int row = 0; row < 8; ++row) {
+        const uint8_t bits = BitmapFont[c * 8 + row];
+        for (int column = 0; column < 8;) {
+            if (!(bits & (0x80 >> column))) {
+                ++column;
+                continue;
+            }
+            int end = column;
+            while (end + 1 < 8 && (bits & (0x80 >> (end + 1)))) ++end;
+            for (int i = 0; i < size; ++i) {
+                int sx, sy;
+                Place(x, y, along + column * size, row * size + i, &sx, &sy);
+                if (sy < ClipTop() || sy > ClipBottom()) continue;
+                const int right = std::min(sx + (end - column + 1) * size - 1, ClipRight());
+                ega::Run(sy, std::max(sx, ClipLeft()), right, State.colour);
+            }
+            column = end + 1;
+        }
+    }
+}
+
 void BitmapChar(int x, int y, double along, uint8_t c) {
+    if (State.direction != VERT_DIR) {
+        BitmapCharAcross(x, y, along, c);
+        return;
+    }
     const int size = std::clamp(State.size, 1, 10);
     for (int row = 0; row < 8; ++row) {
         const uint8_t bits = BitmapFont[c * 8 + row];
