@@ -136,14 +136,15 @@ void PutColumns(int y, int x0, int x1, uint8_t bits, uint8_t colour) {
 // the planes that want the inverse get it through the map mask. Every bit of each byte is
 // written, so no latches are needed and the bytes go to the card as blocks. Write mode 0
 // and the enabled set/reset planes stay for the next span; plots set write mode 3 again.
-void PatternBytes(int y, int column, int count, uint8_t pattern, uint8_t colour,
+// `set_reset` is either colour: only the planes where they agree take it.
+void PatternBytes(int y, int column, int count, uint8_t pattern, uint8_t set_reset, uint8_t colour,
                   uint8_t background) {
     const uint8_t agree = uint8_t(~(colour ^ background) & 0x0F);
     const uint8_t inverse = uint8_t(~colour & background & 0x0F);
     const rt::far_void at = rt::MK_FP(0xA000, uint16_t(y * kRowBytes + column));
     SetMode(kWriteMode0);
     SetBitMask(0xFF);
-    SetColour(colour);
+    SetColour(set_reset);
     SetEnableSetReset(agree);
     rt::far_memset(at, pattern, size_t(count));
     if (inverse != 0) {  // planes where the colours disagree: set/reset is off for them
@@ -197,9 +198,23 @@ void PatternSpan(int y, int x0, int x1, uint8_t pattern, uint8_t colour, uint8_t
             if (whole_from > first) PutColumns(y, x0, whole_from * 8 - 1, bits, fill);
             if (whole_to < last) PutColumns(y, whole_to * 8 + 8, x1, bits, fill);
         };
-        ends(ones, colour);
-        PatternBytes(y, whole_from, whole_to - whole_from + 1, pattern, colour, background);
-        if (two) ends(zeros, background);
+        // The passes touch different bits, so the one in the colour the set/reset register
+        // already holds goes first; the blocks take either, as they use it only on planes
+        // where both colours agree.
+        if (two && SetReset == background) {
+            ends(zeros, background);
+            PatternBytes(y, whole_from, whole_to - whole_from + 1, pattern, background, colour,
+                         background);
+            ends(ones, colour);
+        } else {
+            ends(ones, colour);
+            PatternBytes(y, whole_from, whole_to - whole_from + 1, pattern, colour, colour,
+                         background);
+            if (two) ends(zeros, background);
+        }
+    } else if (two && SetReset == background) {
+        PutColumns(y, x0, x1, zeros, background);
+        PutColumns(y, x0, x1, ones, colour);
     } else {
         PutColumns(y, x0, x1, ones, colour);
         if (two) PutColumns(y, x0, x1, zeros, background);
