@@ -105,7 +105,9 @@ void PrintTo(const ModifierCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-struct ModifierTest : InputTest, ::testing::WithParamInterface<ModifierCase> {};
+// The parameter base comes first: the fixture holds a whole machine, and a base past it
+// would lie further from the object's start than the sanitizer's type check accepts.
+struct ModifierTest : ::testing::WithParamInterface<ModifierCase>, InputTest {};
 
 TEST_P(ModifierTest, BiosShiftStateFollowsTheKeysAfterTheStateMap) {
     const ModifierCase& c = GetParam();
