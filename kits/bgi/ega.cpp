@@ -134,25 +134,24 @@ void PutColumns(int y, int x0, int x1, uint8_t bits, uint8_t colour) {
 // Each plane's byte is all ones, all zeros, the pattern or its inverse: write mode 0 with
 // set/reset gives the planes where both colours agree and the pattern to the rest, then
 // the planes that want the inverse get it through the map mask. Every bit of each byte is
-// written, so no latches are needed and the bytes go to the card as blocks.
-void PatternBytes(int y, int column, int count, uint8_t pattern, uint8_t colour,
+// written, so no latches are needed and the bytes go to the card as blocks. Write mode 0
+// and the enabled set/reset planes stay for the next span; plots set write mode 3 again.
+// `set_reset` is either colour: only the planes where they agree take it.
+void PatternBytes(int y, int column, int count, uint8_t pattern, uint8_t set_reset, uint8_t colour,
                   uint8_t background) {
     const uint8_t agree = uint8_t(~(colour ^ background) & 0x0F);
     const uint8_t inverse = uint8_t(~colour & background & 0x0F);
     const rt::far_void at = rt::MK_FP(0xA000, uint16_t(y * kRowBytes + column));
     SetMode(kWriteMode0);
     SetBitMask(0xFF);
-    SetColour(colour);
+    SetColour(set_reset);
     SetEnableSetReset(agree);
     rt::far_memset(at, pattern, size_t(count));
-    if (inverse != 0) {
-        SetEnableSetReset(0);
+    if (inverse != 0) {  // planes where the colours disagree: set/reset is off for them
         SetMapMask(inverse);
         rt::far_memset(at, uint8_t(~pattern), size_t(count));
         SetMapMask(0x0F);
     }
-    SetEnableSetReset(0);
-    SetMode(kWriteMode3);
 }
 
 }  // namespace
@@ -191,19 +190,34 @@ void PatternSpan(int y, int x0, int x1, uint8_t pattern, uint8_t colour, uint8_t
     const int first = x0 >> 3, last = x1 >> 3;
     const int whole_from = (x0 & 7) ? first + 1 : first, whole_to = (x1 & 7) != 7 ? last - 1 : last;
     // The pattern's ones in the colour, then its zeros in the background colour: the
-    // set/reset register changes at most twice a span. Whole bytes in the middle go as blocks.
-    const auto edges = [&](int from, int to) {
-        for (int pass = 0; pass < (two ? 2 : 1); ++pass) {
-            const uint8_t bits = pass == 0 ? (two ? pattern : 0xFF) : uint8_t(~pattern);
-            PutColumns(y, from, to, bits, pass == 0 ? colour : background);
-        }
-    };
+    // set/reset register changes at most twice a span. Whole bytes in the middle go as
+    // blocks, between the two passes over the ends.
+    const uint8_t ones = two ? pattern : 0xFF, zeros = uint8_t(~pattern);
     if (whole_to - whole_from >= 1) {
-        if (whole_from > first) edges(x0, whole_from * 8 - 1);
-        if (whole_to < last) edges(whole_to * 8 + 8, x1);
-        PatternBytes(y, whole_from, whole_to - whole_from + 1, pattern, colour, background);
+        const auto ends = [&](uint8_t bits, uint8_t fill) {
+            if (whole_from > first) PutColumns(y, x0, whole_from * 8 - 1, bits, fill);
+            if (whole_to < last) PutColumns(y, whole_to * 8 + 8, x1, bits, fill);
+        };
+        // The passes touch different bits, so the one in the colour the set/reset register
+        // already holds goes first; the blocks take either, as they use it only on planes
+        // where both colours agree.
+        if (two && SetReset == background) {
+            ends(zeros, background);
+            PatternBytes(y, whole_from, whole_to - whole_from + 1, pattern, background, colour,
+                         background);
+            ends(ones, colour);
+        } else {
+            ends(ones, colour);
+            PatternBytes(y, whole_from, whole_to - whole_from + 1, pattern, colour, colour,
+                         background);
+            if (two) ends(zeros, background);
+        }
+    } else if (two && SetReset == background) {
+        PutColumns(y, x0, x1, zeros, background);
+        PutColumns(y, x0, x1, ones, colour);
     } else {
-        edges(x0, x1);
+        PutColumns(y, x0, x1, ones, colour);
+        if (two) PutColumns(y, x0, x1, zeros, background);
     }
     SetFunction(saved);
 }
@@ -230,8 +244,9 @@ void WriteRow(int y, int x0, int n, const uint8_t* colours) {
     Flush();
     if (n <= 0) return;
     const int x1 = x0 + n - 1;
-    // Write mode 0 with no rotation: each plane's byte goes through the bit mask.
+    // Write mode 0 with no rotation or set/reset: each plane's byte goes through the bit mask.
     SetMode(kWriteMode0);
+    SetEnableSetReset(0);
     const uint8_t saved = Function;
     SetFunction(0);
     for (int column = x0 >> 3; column <= x1 >> 3; ++column) {
