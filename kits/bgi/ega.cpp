@@ -1,5 +1,8 @@
 #include "kits/bgi/ega.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "machine/vga.h"
 #include "runtime/dos.h"
 #include "runtime/far.h"
@@ -23,6 +26,12 @@ uint8_t SetReset = 0, EnableSetReset = 0, Function = 0, Mode = 0, MapMask = 0x0F
 // Plots waiting to be written: pixels of one colour in one byte go out as one masked write.
 uint16_t PendingOffset = 0;
 uint8_t PendingMask = 0, PendingColour = 0;
+// Plots gathered in a map of the screen while a shape of one colour is drawn with copy,
+// and the rows and byte columns they touched.
+bool Gathering = false;
+uint8_t GatherColour = 0;
+uint8_t GatherMap[kRowBytes * kHeight];
+int GatherTop = kHeight, GatherBottom = -1, GatherLeft = kRowBytes, GatherRight = -1;
 
 void Gc(uint8_t index, uint8_t value) {
     rt::outport(VgaPort::kGcIndex, uint16_t(index | (value << 8)));
@@ -58,14 +67,54 @@ void Put(uint16_t offset, uint8_t mask, uint8_t colour) {
 
 }  // namespace
 
+namespace {
+
+// Gathered bytes came after the plot that was waiting (any other plot writes them first),
+// so they go out after it, each byte once.
+[[gnu::noinline]] void WriteGathered() {
+    for (int y = GatherTop; y <= GatherBottom; ++y) {
+        for (int column = GatherLeft; column <= GatherRight; ++column) {
+            uint8_t& mask = GatherMap[y * kRowBytes + column];
+            if (mask == 0) continue;
+            Put(uint16_t(y * kRowBytes + column), mask, GatherColour);
+            mask = 0;
+        }
+    }
+    GatherTop = kHeight;
+    GatherBottom = -1;
+    GatherLeft = kRowBytes;
+    GatherRight = -1;
+}
+
+}  // namespace
+
 void Flush() {
-    if (PendingMask == 0) return;
-    Put(PendingOffset, PendingMask, PendingColour);
-    PendingMask = 0;
+    if (PendingMask != 0) {
+        Put(PendingOffset, PendingMask, PendingColour);
+        PendingMask = 0;
+    }
+    if (GatherBottom >= 0) WriteGathered();
+}
+
+void BeginGather(uint8_t colour) {
+    Flush();
+    Gathering = true;
+    GatherColour = colour;
+}
+
+void EndGather() {
+    Flush();
+    Gathering = false;
 }
 
 void Begin() {
     PendingMask = 0;
+    Gathering = false;
+    GatherTop = kHeight;
+    GatherBottom = -1;
+    GatherLeft = kRowBytes;
+    GatherRight = -1;
+    std::memset(GatherMap, 0, sizeof GatherMap);
     Gc(GcReg::kSetReset, SetReset = 0);
     Gc(GcReg::kEnableSetReset, EnableSetReset = 0);
     Gc(GcReg::kDataRotate, Function = 0);
@@ -86,6 +135,18 @@ namespace {
 // The bits of `mask` at offset in colour, waiting with the plots already there when they
 // can be written together.
 void PlotMask(uint16_t offset, uint8_t mask, uint8_t colour) {
+    if (Gathering) [[unlikely]] {
+        if (colour == GatherColour && Function == 0) {
+            const int y = offset / kRowBytes, column = offset % kRowBytes;
+            GatherMap[offset] |= mask;
+            GatherTop = std::min(GatherTop, y);
+            GatherBottom = std::max(GatherBottom, y);
+            GatherLeft = std::min(GatherLeft, column);
+            GatherRight = std::max(GatherRight, column);
+            return;
+        }
+        Flush();  // a plot of its own: what was gathered goes first
+    }
     // Pixels already waiting are written first when the function is exclusive or, so a plot
     // twice undoes itself; copied, the second plot changes nothing.
     if (PendingMask != 0 && offset == PendingOffset && colour == PendingColour &&
@@ -162,7 +223,8 @@ void Run(int y, int x0, int x1, uint8_t colour) {
     const int whole_from = (x0 & 7) ? first + 1 : first, whole_to = (x1 & 7) != 7 ? last - 1 : last;
     // Copied whole bytes take the set/reset colour in write mode 3 without the latches, as
     // a block; the rest are plots a byte at a time.
-    const bool block = Function == 0 && whole_to - whole_from >= 1;
+    const bool block =
+        Function == 0 && whole_to - whole_from >= 1 && !(Gathering && colour == GatherColour);
     for (int column = first; column <= last; ++column) {
         if (block && column == whole_from) {
             Flush();
