@@ -170,6 +170,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const bool output_is_directory = !options.output.empty() && IsDirectory(options.output);
+    if (!output_is_directory && !options.output.empty() && options.output.back() == '/') {
+        std::fprintf(stderr, "kolbrin-render: -o %s: no such directory\n", options.output.c_str());
+        return 2;
+    }
     if (!options.output.empty() && !output_is_directory && options.files.size() > 1) {
         std::fprintf(stderr,
                      "kolbrin-render: -o %s: no such directory (-o names one PNG only "

@@ -38,4 +38,54 @@ grep -qx "kolbrin-render: victim.ans: not written: its PNG would overwrite the i
 [ "$(cksum < victim.ans)" = "$before" ] || fail "the victim changed"
 cd - > /dev/null
 
+# Every file of a batch comes out byte for byte as it does alone, whatever came before it:
+# the samples, a short BIN and an empty one, in two orders (a BIN after longer pictures
+# once kept their lines).
+mkdir -p "$work/mix"
+cp "$samples"/*.ANS "$samples"/*.BIN "$samples"/*.ZMR "$samples"/*.ANM "$samples"/*.RIP \
+    "$samples"/*.GIF "$work/mix/"
+head -c 640 "$samples/DUNES.BIN" > "$work/mix/SHORT.BIN"
+: > "$work/mix/EMPTY.BIN"
+: > "$work/mix/EMPTY.ANS"
+files=$(cd "$work/mix" && ls)
+mkdir -p "$work/alone" "$work/forward" "$work/backward"
+for f in $files; do "$render" -q -o "$work/alone/" "$work/mix/$f" 2>> "$work/alone.txt"; done
+(cd "$work/mix" && "$render" -q -o "$work/forward/" $files 2>> "$work/forward.txt")
+(cd "$work/mix" && "$render" -q -o "$work/backward/" $(ls -r) 2>> "$work/backward.txt")
+for f in $files; do
+    if [ ! -e "$work/alone/$f.png" ]; then
+        # Too big for Kolbrin's largest mode, in a batch as alone.
+        [ "$f" = VISTA.GIF ] || fail "$f: no PNG alone ($(cat "$work/alone.txt"))"
+        [ ! -e "$work/forward/$f.png" ] && [ ! -e "$work/backward/$f.png" ] ||
+            fail "$f: a PNG in a batch but none alone"
+        continue
+    fi
+    for order in forward backward; do
+        cmp -s "$work/alone/$f.png" "$work/$order/$f.png" ||
+            fail "$f: rendered $order in a batch, not the PNG it is alone"
+    done
+done
+grep -c "is not a GIF picture that Kolbrin can show" "$work/forward.txt" > /dev/null ||
+    fail "batch messages: $(cat "$work/forward.txt")"
+[ "$(cat "$work/alone.txt")" = "kolbrin-render: $work/mix/VISTA.GIF: is not a GIF picture that Kolbrin can show" ] ||
+    fail "alone messages: $(cat "$work/alone.txt")"
+
+# Odd command lines: a missing -o directory is named as such (status 2); a message for a
+# file that fails alone is a plain line when stderr is not a terminal.
+"$render" -o "$work/nodir/" "$work/art/KOLBRIN.ANS" 2> "$work/stderr.txt"
+[ $? = 2 ] || fail "missing -o directory: status not 2"
+[ "$(cat "$work/stderr.txt")" = "kolbrin-render: -o $work/nodir/: no such directory" ] ||
+    fail "missing -o directory: $(cat "$work/stderr.txt")"
+mkdir "$work/out/KOLBRIN.ANS.png"  # a PNG that cannot be written
+"$render" -o "$work/out/" "$work/art/KOLBRIN.ANS" 2> "$work/stderr.txt"
+[ $? = 1 ] || fail "unwritable PNG: status not 1"
+grep -q $'\e' "$work/stderr.txt" && fail "terminal codes in a message to a file"
+[ "$(cat "$work/stderr.txt")" = "kolbrin-render: $work/art/KOLBRIN.ANS: cannot write '$work/out/KOLBRIN.ANS.png': Is a directory" ] ||
+    fail "unwritable: $(cat -A "$work/stderr.txt")"
+rmdir "$work/out/KOLBRIN.ANS.png"
+"$render" -o "$work/out/" "$work/art/KOLBRIN.ANS" "$work/nodir.ans" 2> "$work/stderr.txt"
+grep -q $'\e\|\r' "$work/stderr.txt" && fail "terminal codes in messages to a file"
+[ "$(head -1 "$work/stderr.txt")" = "kolbrin-render: $work/nodir.ans: no such file or directory" ] ||
+    fail "messages to a file: $(cat -A "$work/stderr.txt")"
+
 scenario_end render_batch

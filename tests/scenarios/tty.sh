@@ -11,13 +11,17 @@ cp "$build/kolbrin" "$work/bin/kolbrin"
 printf 'AutoScroll=NO\nSAUCEDetect=YES\n' > "$work/bin/KOLBRIN.CNF"
 cp "$samples"/*.ANS "$samples"/*.BIN "$samples"/SAMPLES.DSC "$work/art/"
 
-tm() { tmux -L "kolbrin-tty-$$" -f /dev/null "$@"; }
+# Each start gets a server of its own: a new session on a server still shutting down after
+# kill-server dies with it.
+server=0
+tm() { tmux -L "kolbrin-tty-$$-$server" -f /dev/null "$@"; }
 trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
 # start COMMAND: runs it in a fresh 80x25 pane with 24-bit colour, from a shell that notes
 # the terminal's modes before and after, its status, and its process id.
 start() {
     tm kill-server 2>/dev/null
+    server=$((server + 1))
     rm -f "$work/before" "$work/after" "$work/status" "$work/pid"
     tm new-session -d -x 80 -y 25 -e COLORTERM=truecolor -c "$work/art" \
         "stty -g > $work/before; sh -c 'echo \$\$ > $work/pid; exec $1'; echo \$? > $work/status; stty -g > $work/after; sleep 60"
