@@ -126,7 +126,14 @@ namespace {
 
 // The bits of `mask` at offset in colour, waiting with the plots already there when they
 // can be written together.
-void PlotMask(uint16_t offset, uint8_t mask, uint8_t colour) {
+[[gnu::noinline]] void WaitAfterFlush(uint16_t offset, uint8_t mask, uint8_t colour) {
+    Flush();
+    PendingOffset = offset;
+    PendingMask = mask;
+    PendingColour = colour;
+}
+
+inline void PlotMask(uint16_t offset, uint8_t mask, uint8_t colour) {
     if (Gathering) [[unlikely]] {
         if (colour == GatherColour && Function == 0) {
             uint8_t& gathered = GatherMap[offset];
@@ -143,10 +150,7 @@ void PlotMask(uint16_t offset, uint8_t mask, uint8_t colour) {
         PendingMask |= mask;
         return;
     }
-    Flush();
-    PendingOffset = offset;
-    PendingMask = mask;
-    PendingColour = colour;
+    WaitAfterFlush(offset, mask, colour);
 }
 
 }  // namespace
