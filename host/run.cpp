@@ -222,6 +222,13 @@ int Run(int argc, char** argv, const ProgramInfo& program) {
                      name.c_str());
         return kUsageStatus;
     }
+    if (display == Display::Headless && !script && options.frame_limit == 0) {
+        // Asked for: kept, but said, as an interactive program then spins unseen.
+        std::fprintf(stderr,
+                     "%s: warning: headless with no --script or --frames: nothing but a "
+                     "signal (Ctrl-C, kill) will end the run if the program waits for keys\n",
+                     name.c_str());
+    }
     RunControl control(script ? &*script : nullptr, options.frame_limit, name);
 
     if (display == Display::Headless) {

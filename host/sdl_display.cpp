@@ -278,8 +278,12 @@ void SdlLink::SaveScreenshot(pc::Machine& machine) {
         std::string path = screenshot_name_ + number + ".png";
         struct stat st {};
         if (::stat(path.c_str(), &st) == 0) continue;
+        // Only the picture: the text dump that --snapshot writes for tests would be one more
+        // entry in the directory being browsed.
         std::string error;
-        if (WriteSnapshot(machine, path, &error)) {
+        pc::Frame frame;
+        machine.vga().ScanOut(frame);
+        if (WritePng(frame, path, &error)) {
             std::fprintf(stderr, "%s: screen saved as %s\n", screenshot_name_.c_str(),
                          path.c_str());
         } else {

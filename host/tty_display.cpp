@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "host/headless.h"
+#include "machine/bios.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "machine/mouse.h"
@@ -31,6 +32,11 @@ constexpr int64_t kPumpIntervalNs = kNsPerMs;
 // terminal's own repeats, so a held key stays down for the viewers.
 constexpr int64_t kHoldNs = 90 * kNsPerMs;
 constexpr int64_t kNsPerSecond = 1'000'000'000;
+// Typed keys wait in the host while the program has not taken the last: the next goes once
+// the BIOS buffer is empty, or after this long while it holds fewer than kBiosRoom keys.
+constexpr int64_t kFeedGapNs = 20 * kNsPerMs;
+constexpr int kBiosRoom = 8;
+constexpr size_t kMaxTypedKeys = 4096;
 constexpr int kBlinkFrames = 16;
 
 // Alternate screen, cursor hidden, keypad keys as their own, SGR mouse reports.
@@ -412,34 +418,95 @@ void TtyLink::PresentGraphics() {
     Write("\x1b[?25l" + out + "\x1b[0m");
 }
 
-void TtyLink::PressKey(pc::Machine& machine, const TtyKey& key) {
+void TtyLink::PressKey(pc::Machine& machine, const TtyKey& key, int64_t now_ns) {
     pc::Keyboard& keyboard = machine.keyboard();
     std::vector<pc::Key> modifiers;
     if (key.shift) modifiers.push_back(pc::Key::LShift);
     if (key.ctrl) modifiers.push_back(pc::Key::Ctrl);
     if (key.alt) modifiers.push_back(pc::Key::Alt);
-    // A repeat from the terminal: the key is let go and pressed again, a new key for the
-    // BIOS, while the key-state map sees it held throughout.
-    for (size_t i = 0; i < held_.size(); ++i) {
-        if (held_[i].key == key.key && held_[i].modifiers != modifiers) {
+    // Keys come out exactly as typed: a key the terminal will not let go of itself is let go
+    // before the next one, and with it the modifiers it was typed with; the same key with
+    // other modifiers is a new key too.
+    for (size_t i = 0; i < held_.size();) {
+        const bool same = held_[i].key == key.key && held_[i].modifiers == modifiers;
+        if (!same && (!terminal_releases_ || held_[i].key == key.key)) {
             ReleaseHeld(machine, i);
-            break;
+        } else {
+            ++i;
         }
     }
-    for (pc::Key m : modifiers) {
-        if (!keyboard.IsHeld(m)) keyboard.Press(m);
+    // The modifiers down are exactly this key's, even while other keys stay down.
+    for (pc::Key m : {pc::Key::LShift, pc::Key::Ctrl, pc::Key::Alt}) {
+        const bool wanted = std::find(modifiers.begin(), modifiers.end(), m) != modifiers.end();
+        if (wanted && !keyboard.IsHeld(m)) keyboard.Press(m);
+        if (!wanted && keyboard.IsHeld(m)) keyboard.Release(m);
     }
+    // A repeat from the terminal: the key is let go and pressed again, a new key for the
+    // BIOS, while the key-state map sees it held throughout.
+    const int64_t release_ns = terminal_releases_ ? INT64_MAX : now_ns + kHoldNs;
     auto it =
         std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.key == key.key; });
     if (it != held_.end()) {
         keyboard.Release(key.key);
         keyboard.Press(key.key);
-        it->release_ns = terminal_releases_ ? INT64_MAX : HostNowNs() + kHoldNs;
+        it->release_ns = release_ns;
         return;
     }
     keyboard.Press(key.key);
     // A terminal that sends releases lets go of its keys itself.
-    held_.push_back({key.key, modifiers, terminal_releases_ ? INT64_MAX : HostNowNs() + kHoldNs});
+    held_.push_back({key.key, modifiers, release_ns});
+}
+
+void TtyLink::QueueKey(const TtyKey& key, bool release, int64_t now_ns) {
+    if (typed_.size() >= kMaxTypedKeys) return;  // as a full keyboard buffer drops keys
+    // A repeat of the key held, with nothing else waiting: it stays down meanwhile.
+    if (!release && !terminal_releases_ &&
+        std::all_of(typed_.begin(), typed_.end(),
+                    [&](const Typed& t) { return !t.release && SameKey(t.key, key); })) {
+        for (Held& h : held_) {
+            if (h.key == key.key) h.release_ns = std::max(h.release_ns, now_ns + kHoldNs);
+        }
+    }
+    typed_.push_back({key, release});
+}
+
+bool TtyLink::SameKey(const TtyKey& a, const TtyKey& b) {
+    return a.key == b.key && a.shift == b.shift && a.ctrl == b.ctrl && a.alt == b.alt;
+}
+
+// Keys go to the machine no faster than the program takes them: the next press once the
+// keyboard has handed on the last one's scan codes and the BIOS buffer is empty, or, for a
+// program that does not empty it now, a moment later while the buffer has room. A paste
+// of any length so arrives whole, each key let go before the next.
+void TtyLink::FeedKeys(pc::Machine& machine, int64_t now_ns) {
+    while (!typed_.empty()) {
+        const Typed next = typed_.front();
+        if (next.release) {
+            for (size_t i = 0; i < held_.size(); ++i) {
+                if (held_[i].key == next.key.key) {
+                    ReleaseHeld(machine, i);
+                    break;
+                }
+            }
+            typed_.pop_front();
+            continue;
+        }
+        if (machine.keyboard().HasPendingInput()) return;
+        const int waiting = BiosKeysWaiting(machine);
+        if (waiting > 0 && (now_ns - last_fed_ns_ < kFeedGapNs || waiting >= kBiosRoom)) return;
+        PressKey(machine, next.key, now_ns);
+        last_fed_ns_ = now_ns;
+        typed_.pop_front();
+    }
+}
+
+int TtyLink::BiosKeysWaiting(pc::Machine& machine) {
+    const int head = machine.Read16(pc::bda::kKbdHead), tail = machine.Read16(pc::bda::kKbdTail);
+    const int start = machine.Read16(pc::bda::kKbdBufferStart);
+    const int end = machine.Read16(pc::bda::kKbdBufferEnd);
+    const int size = end - start;
+    if (size <= 0) return 0;
+    return ((tail - head) % size + size) % size / 2;
 }
 
 void TtyLink::ReleaseHeld(pc::Machine& machine, size_t index) {
@@ -497,12 +564,8 @@ void TtyLink::HandleKittyKey(pc::Machine& machine, const KittyKey& key) {
     }
     terminal_releases_ = true;
     TtyKey pc_key = PcKeyFromTerm(key.key);
-    for (size_t i = 0; i < held_.size(); ++i) {
-        if (held_[i].key == pc_key.key) {
-            ReleaseHeld(machine, i);
-            return;
-        }
-    }
+    if (pc_key.key != pc::Key::None) QueueKey(pc_key, true, HostNowNs());
+    FeedKeys(machine, HostNowNs());
 }
 
 void TtyLink::HandleKey(pc::Machine& machine, const TermKeyKey& key) {
@@ -528,7 +591,8 @@ void TtyLink::HandleKey(pc::Machine& machine, const TermKeyKey& key) {
         return;
     }
     TtyKey pc_key = PcKeyFromTerm(key);
-    if (pc_key.key != pc::Key::None) PressKey(machine, pc_key);
+    if (pc_key.key != pc::Key::None) QueueKey(pc_key, false, HostNowNs());
+    FeedKeys(machine, HostNowNs());
 }
 
 void TtyLink::DrainKeys(pc::Machine& machine, int64_t now) {
@@ -592,6 +656,7 @@ void TtyLink::Pump(pc::Machine& machine) {
     last_pump_ns_ = now;
     ReleaseDue(machine, now);
     ReadInput(machine, now);
+    FeedKeys(machine, now);
 }
 
 void TtyLink::SleepUntil(pc::Machine& machine, int64_t deadline_ns) {
@@ -607,6 +672,7 @@ void TtyLink::SleepUntil(pc::Machine& machine, int64_t deadline_ns) {
     if (key_again_since_ns_ != 0 || splitter_.holding()) {
         remaining = std::min<int64_t>(remaining, 10 * kNsPerMs);
     }
+    if (!typed_.empty()) remaining = std::min<int64_t>(remaining, kNsPerMs);
     if (remaining <= 0) {
         event_waiting_ = true;
         return;

@@ -9,6 +9,7 @@
 #include <termkey.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -71,7 +72,15 @@ class TtyLink : public pc::HostLink {
     void ReadInput(pc::Machine& machine, int64_t now);
     void DrainKeys(pc::Machine& machine, int64_t now);
     void HandleMouse(pc::Machine& machine, const TermKeyKey& key);
-    void PressKey(pc::Machine& machine, const TtyKey& key);
+    struct Typed {
+        TtyKey key;
+        bool release;  // a release the terminal sent (kitty protocol)
+    };
+    void QueueKey(const TtyKey& key, bool release, int64_t now_ns);
+    void FeedKeys(pc::Machine& machine, int64_t now_ns);
+    static bool SameKey(const TtyKey& a, const TtyKey& b);
+    static int BiosKeysWaiting(pc::Machine& machine);
+    void PressKey(pc::Machine& machine, const TtyKey& key, int64_t now_ns);
     void ReleaseHeld(pc::Machine& machine, size_t index);
     void ReleaseDue(pc::Machine& machine, int64_t now_ns);
     void Write(const std::string& text);
@@ -95,6 +104,8 @@ class TtyLink : public pc::HostLink {
     int64_t picture_interval_ns_ = 1'000'000'000 / kDefaultTtyFps;
     int64_t key_again_since_ns_ = 0;  // libtermkey holds an incomplete sequence since
     std::vector<Held> held_;
+    std::deque<Typed> typed_;  // keys not yet given to the machine, in order
+    int64_t last_fed_ns_ = 0;
     TtyInputSplitter splitter_;
     int64_t last_input_ns_ = 0;
     bool kitty_ = false;              // the kitty keyboard protocol is on

@@ -31,7 +31,8 @@ uint8_t PendingMask = 0, PendingColour = 0;
 bool Gathering = false;
 uint8_t GatherColour = 0;
 uint8_t GatherMap[kRowBytes * kHeight];
-int GatherTop = kHeight, GatherBottom = -1, GatherLeft = kRowBytes, GatherRight = -1;
+uint16_t GatherList[kRowBytes * kHeight];  // the bytes touched, in the order first touched
+int GatherCount = 0;
 
 void Gc(uint8_t index, uint8_t value) {
     rt::outport(VgaPort::kGcIndex, uint16_t(index | (value << 8)));
@@ -72,18 +73,12 @@ namespace {
 // Gathered bytes came after the plot that was waiting (any other plot writes them first),
 // so they go out after it, each byte once.
 [[gnu::noinline]] void WriteGathered() {
-    for (int y = GatherTop; y <= GatherBottom; ++y) {
-        for (int column = GatherLeft; column <= GatherRight; ++column) {
-            uint8_t& mask = GatherMap[y * kRowBytes + column];
-            if (mask == 0) continue;
-            Put(uint16_t(y * kRowBytes + column), mask, GatherColour);
-            mask = 0;
-        }
+    for (int i = 0; i < GatherCount; ++i) {
+        const uint16_t offset = GatherList[i];
+        Put(offset, GatherMap[offset], GatherColour);
+        GatherMap[offset] = 0;
     }
-    GatherTop = kHeight;
-    GatherBottom = -1;
-    GatherLeft = kRowBytes;
-    GatherRight = -1;
+    GatherCount = 0;
 }
 
 }  // namespace
@@ -93,7 +88,7 @@ void Flush() {
         Put(PendingOffset, PendingMask, PendingColour);
         PendingMask = 0;
     }
-    if (GatherBottom >= 0) WriteGathered();
+    if (GatherCount != 0) WriteGathered();
 }
 
 void BeginGather(uint8_t colour) {
@@ -110,10 +105,7 @@ void EndGather() {
 void Begin() {
     PendingMask = 0;
     Gathering = false;
-    GatherTop = kHeight;
-    GatherBottom = -1;
-    GatherLeft = kRowBytes;
-    GatherRight = -1;
+    GatherCount = 0;
     std::memset(GatherMap, 0, sizeof GatherMap);
     Gc(GcReg::kSetReset, SetReset = 0);
     Gc(GcReg::kEnableSetReset, EnableSetReset = 0);
@@ -134,15 +126,19 @@ namespace {
 
 // The bits of `mask` at offset in colour, waiting with the plots already there when they
 // can be written together.
-void PlotMask(uint16_t offset, uint8_t mask, uint8_t colour) {
+[[gnu::noinline]] void WaitAfterFlush(uint16_t offset, uint8_t mask, uint8_t colour) {
+    Flush();
+    PendingOffset = offset;
+    PendingMask = mask;
+    PendingColour = colour;
+}
+
+inline void PlotMask(uint16_t offset, uint8_t mask, uint8_t colour) {
     if (Gathering) [[unlikely]] {
         if (colour == GatherColour && Function == 0) {
-            const int y = offset / kRowBytes, column = offset % kRowBytes;
-            GatherMap[offset] |= mask;
-            GatherTop = std::min(GatherTop, y);
-            GatherBottom = std::max(GatherBottom, y);
-            GatherLeft = std::min(GatherLeft, column);
-            GatherRight = std::max(GatherRight, column);
+            uint8_t& gathered = GatherMap[offset];
+            if (gathered == 0) GatherList[GatherCount++] = offset;
+            gathered |= mask;
             return;
         }
         Flush();  // a plot of its own: what was gathered goes first
@@ -154,10 +150,7 @@ void PlotMask(uint16_t offset, uint8_t mask, uint8_t colour) {
         PendingMask |= mask;
         return;
     }
-    Flush();
-    PendingOffset = offset;
-    PendingMask = mask;
-    PendingColour = colour;
+    WaitAfterFlush(offset, mask, colour);
 }
 
 }  // namespace

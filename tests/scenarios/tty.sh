@@ -71,6 +71,25 @@ tm send-keys Escape
 expect_restored "normal end" 0
 screen | grep -q "Check out KOLBRIN.NEW for new features." || fail "normal end: no closing banner"
 
+# Typed keys arrive exactly as typed, however fast: a burst into the Ins mask prompt keeps
+# each character's Shift to itself ("*.bIN", not "*>BIN"), and a paste of 66 keys (30 typed
+# and rubbed out, then the mask and Enter) reaches the prompt whole, though the BIOS buffer
+# holds 15.
+start "$work/bin/kolbrin --display=tty"
+wait_for "screen | grep -q descent.ans" || fail "typing: no list"
+tm send-keys IC
+wait_for "screen | grep -q 'Enter a new file mask'" || fail "typing: no mask prompt"
+tm send-keys -l $'*.bIN\r'
+wait_for "screen | grep -q dunes.bin && ! screen | grep -q descent.ans" ||
+    fail "a burst typed into the mask prompt: $(screen | grep -E 'mask|\.ans|\.bin')"
+tm send-keys IC
+wait_for "screen | grep -q 'Enter a new file mask'" || fail "paste: no mask prompt"
+tm send-keys -l "$(for _ in $(seq 30); do printf 'x\177'; done)*.aNs"$'\r'
+wait_for "screen | grep -q descent.ans && ! screen | grep -q dunes.bin" ||
+    fail "a paste into the mask prompt: $(screen | grep -E 'mask|\.ans|\.bin')"
+tm send-keys Escape
+expect_restored "typing" 0
+
 # A held key: a terminal that sends no releases gets each press let go after a moment, so a
 # tap of Down scrolls a line or two; one that speaks the kitty keyboard protocol (its answer
 # to the query typed here, as tmux has none) keeps the key down until the release comes, and
