@@ -17,6 +17,7 @@
 
 #include "host/headless.h"
 #include "machine/bios.h"
+#include "machine/cp437.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "machine/mouse.h"
@@ -158,13 +159,13 @@ struct TtyLink::Graphics {
     ChafaCanvas* canvas = nullptr;
     int canvas_columns = 0, canvas_rows = 0;
     std::vector<uint8_t> rgb;
-    // What the terminal shows now: the rows of the last picture of block symbols, or the
+    // What the terminal shows now: the cells of the last picture of block symbols, or the
     // last kitty or sixel picture whole. Emptied whenever the screen is cleared.
-    std::vector<std::string> sent_rows;
+    std::vector<SymbolCell> sent_cells;
     std::string sent_picture;
 
     void Forget() {
-        sent_rows.clear();
+        sent_cells.clear();
         sent_picture.clear();
     }
 
@@ -380,42 +381,63 @@ void TtyLink::PresentGraphics() {
     }
     chafa_canvas_draw_all_pixels(g.canvas, CHAFA_PIXEL_RGB8, g.rgb.data(), frame_.width,
                                  frame_.height, frame_.width * 3);
-    GString* printed = chafa_canvas_print(g.canvas, g.term_info);
     picture_column_ = (columns_ - columns) / 2;
     picture_row_ = (rows_ - rows) / 2;
     picture_columns_ = columns;
     picture_rows_ = rows;
     std::string out;
-    std::string_view text(printed->str, printed->len);
     if (g.pixel_mode == CHAFA_PIXEL_MODE_SYMBOLS) {
-        // Only the rows that differ from what the terminal shows; chafa ends each row with
-        // its colours reset, so a row drawn alone looks as it does in the whole picture.
-        g.sent_rows.resize(size_t(rows));
-        size_t start = 0;
-        for (int row = 0; start <= text.size() && row < rows; ++row) {
-            size_t end = text.find('\n', start);
-            if (end == std::string_view::npos) end = text.size();
-            std::string_view line = text.substr(start, end - start);
-            start = end + 1;
-            std::string& sent = g.sent_rows[size_t(row)];
-            if (sent == line) continue;
-            sent.assign(line);
-            out += "\x1b[0m\x1b[" + std::to_string(picture_row_ + row + 1) + ";" +
+        out = PaintChangedCells(g, rows, columns);
+    } else {
+        GString* printed = chafa_canvas_print(g.canvas, g.term_info);
+        std::string_view text(printed->str, printed->len);
+        if (text != g.sent_picture) {
+            g.sent_picture.assign(text);
+            // Each frame is a new kitty picture: the last ones go, data and all, so the
+            // terminal's store does not fill up.
+            if (g.pixel_mode == CHAFA_PIXEL_MODE_KITTY) out += "\x1b_Ga=d,d=A\x1b\\";
+            out += "\x1b[" + std::to_string(picture_row_ + 1) + ";" +
                    std::to_string(picture_column_ + 1) + "H";
-            out.append(line);
+            out.append(text);
         }
-    } else if (text != g.sent_picture) {
-        g.sent_picture.assign(text);
-        // Each frame is a new kitty picture: the last ones go, data and all, so the
-        // terminal's store does not fill up.
-        if (g.pixel_mode == CHAFA_PIXEL_MODE_KITTY) out += "\x1b_Ga=d,d=A\x1b\\";
-        out += "\x1b[" + std::to_string(picture_row_ + 1) + ";" +
-               std::to_string(picture_column_ + 1) + "H";
-        out.append(text);
+        g_string_free(printed, TRUE);
     }
-    g_string_free(printed, TRUE);
     if (out.empty()) return;  // the terminal already shows this picture
     Write("\x1b[?25l" + out + "\x1b[0m");
+}
+
+// Block symbols, as the text screens are drawn: only the cells whose symbol or colours
+// differ from what the terminal shows, each colour pair sent once for a run of cells.
+std::string TtyLink::PaintChangedCells(Graphics& g, int rows, int columns) {
+    std::string out;
+    g.sent_cells.resize(size_t(rows) * size_t(columns), SymbolCell{0, -1, -1});
+    int at_row = -1, at_column = -1;  // where the terminal's cursor is, when known
+    int fg = -2, bg = -2;             // the colours last selected
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            SymbolCell cell{chafa_canvas_get_char_at(g.canvas, column, row), 0, 0};
+            chafa_canvas_get_colors_at(g.canvas, column, row, &cell.fg, &cell.bg);
+            cell.fg = std::max(cell.fg, 0) & 0xFFFFFF;  // no transparency: RGB pixels
+            cell.bg = std::max(cell.bg, 0) & 0xFFFFFF;
+            SymbolCell& sent = g.sent_cells[size_t(row) * size_t(columns) + size_t(column)];
+            if (sent == cell) continue;
+            sent = cell;
+            if (at_row != row || at_column != column) {
+                out += "\x1b[" + std::to_string(picture_row_ + row + 1) + ";" +
+                       std::to_string(picture_column_ + column + 1) + "H";
+            }
+            if (cell.fg != fg || cell.bg != bg) {
+                out += "\x1b[" + ColourParameters(uint32_t(cell.fg), false, depth_) + ";" +
+                       ColourParameters(uint32_t(cell.bg), true, depth_) + "m";
+                fg = cell.fg;
+                bg = cell.bg;
+            }
+            pc::Utf8Append(out, cell.glyph != 0 ? char32_t(cell.glyph) : U' ');
+            at_row = row;
+            at_column = column + 1;
+        }
+    }
+    return out;
 }
 
 void TtyLink::PressKey(pc::Machine& machine, const TtyKey& key, int64_t now_ns) {
@@ -660,7 +682,8 @@ void TtyLink::Pump(pc::Machine& machine) {
 }
 
 void TtyLink::SleepUntil(pc::Machine& machine, int64_t deadline_ns) {
-    if (present_pending_) Present();
+    // A resize redraws a still picture too, which has nothing pending of its own.
+    if (present_pending_ || g_resized) Present();
     int64_t remaining = deadline_ns - machine.Now();
     if (remaining <= 0) return;
     int64_t now = HostNowNs();

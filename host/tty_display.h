@@ -57,6 +57,11 @@ class TtyLink : public pc::HostLink {
 
   private:
     struct Graphics;
+    struct SymbolCell {
+        uint32_t glyph;
+        int fg, bg;  // 0xRRGGBB
+        bool operator==(const SymbolCell&) const = default;
+    };
     struct Held {
         pc::Key key;
         std::vector<pc::Key> modifiers;
@@ -66,6 +71,7 @@ class TtyLink : public pc::HostLink {
     void Present();
     void PresentText();
     void PresentGraphics();
+    std::string PaintChangedCells(Graphics& g, int rows, int columns);
     void ReadTerminalSize();
     void HandleKey(pc::Machine& machine, const TermKeyKey& key);
     void HandleKittyKey(pc::Machine& machine, const KittyKey& key);

@@ -153,17 +153,21 @@ sent=$(stat -c %s "$work/sent" 2>/dev/null || echo 0)
 tm send-keys Space
 expect_restored "blaze measured" 0
 
-# A picture that stops changing (a RIP file drawn to its end) is the last frame: once the
-# screen is still, it is what a fresh picture of the frame shows (sent again after a resize).
-mkdir -p "$work/rip"
+# A picture that stops changing (a RIP file drawn to its end) is the last frame, even at one
+# picture a second, where the drawing ends before the next picture is due: once the screen is
+# still, it is what a fresh picture of the frame shows (sent again after a resize).
+# With the example configuration a RIP file opens in the RIP viewer.
+mkdir -p "$work/rip" "$work/ripbin"
 cp "$samples/CURVES.RIP" "$work/rip/MINE.RIP"
-start "$work/bin/kolbrin --display=tty" "$work/rip"
+cp "$build/kolbrin" "$work/ripbin/kolbrin"
+cp "$scenarios/../../docs/KOLBRIN.CNF" "$work/ripbin/KOLBRIN.CNF"
+start "$work/ripbin/kolbrin --display=tty --tty-fps=1" "$work/rip"
 wait_for "screen | grep -q mine.rip" || fail "rip: no browser"
 tm send-keys Enter
-still() {  # the pane shows the same for half a second
+still() {  # the pane shows the same for longer than a picture's second
     local a b
     a=$(colours)
-    sleep 0.5
+    sleep 1.5
     b=$(colours)
     [ "$a" = "$b" ] && [ -n "$(screen | tr -d ' \n')" ]
 }
