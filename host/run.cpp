@@ -241,6 +241,7 @@ int Run(int argc, char** argv, const ProgramInfo& program) {
             std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
             return kUsageStatus;
         }
+        if (options.tty_fps != 0) link->SetPictureRate(options.tty_fps);
         return RunOnMachine(program, options, *link, control, name, [&] { link->Close(); });
     }
     WindowOptions window;

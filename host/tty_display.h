@@ -24,6 +24,13 @@
 
 namespace host {
 
+// Pictures of graphics modes sent a second at most, unless --tty-fps says otherwise. Each
+// picture is a whole screen of chafa output (tens of kilobytes at 120x40), so a demo or the
+// screen saver at the card's 70 frames a second would cost a core and megabits a second;
+// the latest frame is always sent once the screen stops changing.
+constexpr int kDefaultTtyFps = 10;
+constexpr int kMaxTtyFps = 70;
+
 // True when standard input and output are both a terminal.
 bool HaveTerminal();
 
@@ -41,6 +48,9 @@ class TtyLink : public pc::HostLink {
     void SleepUntil(pc::Machine& machine, int64_t deadline_ns) override;
     // Console text is kept while the screen is the machine's and written out after.
     void Console(int stream, std::string_view utf8) override;
+
+    // Pictures of graphics modes a second at most (--tty-fps); 1 to kMaxTtyFps.
+    void SetPictureRate(int pictures_per_second);
 
     // Gives the terminal back and writes out the console text kept; done once.
     void Close();
@@ -91,6 +101,7 @@ class TtyLink : public pc::HostLink {
     bool event_waiting_ = false;
     int64_t last_pump_ns_ = 0;
     int64_t last_graphics_ns_ = 0;
+    int64_t picture_interval_ns_ = 1'000'000'000 / kDefaultTtyFps;
     int64_t key_again_since_ns_ = 0;  // libtermkey holds an incomplete sequence since
     std::vector<Held> held_;
     std::deque<Typed> typed_;  // keys not yet given to the machine, in order

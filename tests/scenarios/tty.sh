@@ -17,13 +17,13 @@ server=0
 tm() { tmux -L "kolbrin-tty-$$-$server" -f /dev/null "$@"; }
 trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
-# start COMMAND: runs it in a fresh 80x25 pane with 24-bit colour, from a shell that notes
+# start COMMAND [DIR]: runs it in DIR (default: the art) in a fresh 80x25 pane with 24-bit colour, from a shell that notes
 # the terminal's modes before and after, its status, and its process id.
 start() {
     tm kill-server 2>/dev/null
     server=$((server + 1))
     rm -f "$work/before" "$work/after" "$work/status" "$work/pid"
-    tm new-session -d -x 80 -y 25 -e COLORTERM=truecolor -c "$work/art" \
+    tm new-session -d -x 80 -y 25 -e COLORTERM=truecolor -c "${2:-$work/art}" \
         "stty -g > $work/before; sh -c 'echo \$\$ > $work/pid; exec $1'; echo \$? > $work/status; stty -g > $work/after; sleep 60"
     wait_for "[ -s $work/pid ]"
 }
@@ -147,5 +147,43 @@ start "$build/blaze --display=tty"
 wait_for "colours | grep -q '48;2;2[0-9][0-9];'" || fail "blaze: no bright picture"
 tm send-keys Space
 expect_restored "blaze" 0
+
+# Blaze's fire changes every frame, but a terminal gets at most 10 pictures a second of it
+# (each about 13 KB at 80x25): far less in 3 seconds than one picture a frame (70 a second,
+# about 2.7 MB) or 25 a second (1 MB). Bytes, not times: a slow machine only sends fewer.
+start "$build/blaze --display=tty"
+wait_for "colours | grep -q '48;2;2[0-9][0-9];'" || fail "blaze: no picture to measure"
+tm pipe-pane -o "cat > $work/sent"
+sleep 3
+tm pipe-pane
+sent=$(stat -c %s "$work/sent" 2>/dev/null || echo 0)
+[ "$sent" -gt 0 ] && [ "$sent" -lt 650000 ] || fail "blaze: $sent bytes sent in 3 seconds"
+tm send-keys Space
+expect_restored "blaze measured" 0
+
+# A picture that stops changing (a RIP file drawn to its end) is the last frame: once the
+# screen is still, it is what a fresh picture of the frame shows (sent again after a resize).
+mkdir -p "$work/rip"
+cp "$samples/CURVES.RIP" "$work/rip/MINE.RIP"
+start "$work/bin/kolbrin --display=tty" "$work/rip"
+wait_for "screen | grep -q mine.rip" || fail "rip: no browser"
+tm send-keys Enter
+still() {  # the pane shows the same for half a second
+    local a b
+    a=$(colours)
+    sleep 0.5
+    b=$(colours)
+    [ "$a" = "$b" ] && [ -n "$(screen | tr -d ' \n')" ]
+}
+wait_for still || fail "rip: the picture did not settle"
+last=$(colours)
+tm resize-window -x 60 -y 25
+sleep 0.5
+tm resize-window -x 80 -y 25
+wait_for "still && [ \"\$(colours)\" = \"\$last\" ]" || fail "rip: the last picture sent is not the last frame"
+tm send-keys Escape
+wait_for "screen | grep -q mine.rip" || fail "rip: Esc did not come back"
+tm send-keys Escape
+expect_restored "rip" 0
 
 scenario_end tty
