@@ -259,17 +259,18 @@ void ToggleTag() {
 void WriteBmp() {
     if (!ValidIndex(CursorIndex)) return;
     FileEntry& entry = FileList[CursorIndex];
+    // The writer turns the path into the bitmap's name only once the bitmap is written, so
+    // the entry takes that name (LOGO.BIN -> LOGO.BMP) only then.
+    char path[kAnsiNameRoom];
+    SlotCopy(path, entry.name);
     if (entry.type == FT_BIN) {
-        // The BIN writer names the entry after the picture it makes (LOGO.BIN -> LOGO.BMP).
-        BIN_View(entry.name, kBinActionBmp, sizeof entry.name);
+        BIN_View(path, kBinActionBmp, sizeof path);
     } else if (entry.type == FT_ANSI) {
-        // The writer renames its path to the .BMP it makes; the entry keeps its own name.
-        char path[kAnsiNameRoom];
-        SlotCopy(path, entry.name);
         ANSI_View(path, kAnsiActionBmp, sizeof path);
     } else {
         return;
     }
+    if (std::strcmp(path, entry.name) != 0) DIR_RenameEntry(CursorIndex, path);
     TXT_SetCursor(CursorShape::Hidden);
     DIR_RedrawAll();
 }

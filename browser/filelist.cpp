@@ -14,6 +14,25 @@
 #include "store/slot.h"
 
 int16_t FileListCount = 0;
+
+namespace {
+
+// Entries renamed since the list was built, by index, with the names they were listed under.
+struct RenamedEntry {
+    int16_t index;
+    char listed_name[sizeof(FileEntry::name)];
+};
+RenamedEntry Renamed[kListedFileLimit];
+int RenamedCount = 0;
+
+RenamedEntry* FindRenamed(int16_t index) {
+    for (int i = 0; i < RenamedCount; ++i) {
+        if (Renamed[i].index == index) return &Renamed[i];
+    }
+    return nullptr;
+}
+
+}  // namespace
 int16_t FileCount = 0;
 char TagList[kTagListSize][kTagSlot];
 int16_t TagCount = 0;
@@ -193,6 +212,7 @@ int DIR_CompareNames(const void* a, const void* b) {
 void DIR_InitFileList() {
     FileListCount = 0;
     FileCount = 0;
+    RenamedCount = 0;
     if (FileList == nullptr) return;
     std::memset(FileList, 0, sizeof(FileEntry) * kFileListSize);
     if (DebugMode) DBG_Log("DIR_LoadConfig: %d Extensions found.\n", ExtensionCount);
@@ -229,6 +249,32 @@ void DIR_RemoveEntry(int16_t index) {
     --FileListCount;
     std::memset(&FileList[FileListCount], 0, sizeof(FileEntry));
     if (index < FileCount) --FileCount;
+    int kept = 0;
+    for (int i = 0; i < RenamedCount; ++i) {
+        if (Renamed[i].index == index) continue;
+        Renamed[kept] = Renamed[i];
+        if (Renamed[kept].index > index) --Renamed[kept].index;
+        ++kept;
+    }
+    RenamedCount = kept;
+}
+
+void DIR_RenameEntry(int16_t index, const char* name) {
+    if (FileList == nullptr || index < 0 || index >= FileListCount || name == nullptr) return;
+    // Only files are renamed, at most once each (the first name is the one listed), so the
+    // table never runs out.
+    if (FindRenamed(index) == nullptr && index < FileCount && RenamedCount < kListedFileLimit) {
+        Renamed[RenamedCount].index = index;
+        SlotCopy(Renamed[RenamedCount].listed_name, FileList[index].name);
+        ++RenamedCount;
+    }
+    SlotCopy(FileList[index].name, name);
+}
+
+const char* DIR_DescribedName(int16_t index) {
+    if (FileList == nullptr || index < 0 || index >= FileListCount) return "";
+    if (const RenamedEntry* renamed = FindRenamed(index)) return renamed->listed_name;
+    return FileList[index].name;
 }
 
 // Untagging closes the gap in the TagList and moves every later tag down one place, so each
@@ -257,6 +303,7 @@ void DIR_ToggleTag(int16_t index) {
 void DIR_ResetFileList() {
     FileListCount = 0;
     FileCount = 0;
+    RenamedCount = 0;
     TagCount = 0;
     std::memset(TagList, 0, sizeof TagList);
 }

@@ -55,6 +55,13 @@ uint8_t DIR_TypeOfFile(const char* name);
 int DIR_CompareNames(const void* a, const void* b);
 // Removes entry index, moving the later entries up one place. Out of range: nothing.
 void DIR_RemoveEntry(int16_t index);
+// Gives entry index a new name (the bitmap Alt-B made of it) and remembers the name it was
+// listed under, for the description file. Out of range: nothing.
+void DIR_RenameEntry(int16_t index, const char* name);
+// The name the description file knows entry index by: the name it was listed under, so an
+// entry renamed to its bitmap never gets a line of the picture's type under the bitmap's
+// name. Out of range: "".
+const char* DIR_DescribedName(int16_t index);
 // Tags an untagged ANSI entry or untags a tagged one. A full TagList tags nothing more.
 void DIR_ToggleTag(int16_t index);
 // Empties the list counts and the TagList (a new run in the same process).

@@ -63,13 +63,17 @@ int ListedEntries(int count) {
     return count > kFileListSize ? kFileListSize : count;
 }
 
-bool NameEquals(const FileEntry& entry, const char* name) {
-    const int length = BoundedLength(entry.name, kNameChars + 1);
+bool NameEquals(const char* listed, const char* name) {
+    const int length = BoundedLength(listed, kNameChars + 1);
     if (int(std::strlen(name)) != length) return false;
     for (int i = 0; i < length; ++i) {
-        if (Lower(entry.name[i]) != Lower(name[i])) return false;
+        if (Lower(listed[i]) != Lower(name[i])) return false;
     }
     return true;
+}
+
+bool NameEquals(const FileEntry& entry, const char* name) {
+    return NameEquals(entry.name, name);
 }
 
 // Reads the next line into buffer (line end removed); false at the end of the file.
@@ -260,7 +264,7 @@ bool DescribesUnlistedFile(const char* piece, int count) {
     if (comma == nullptr) return false;
     *comma = '\0';
     for (int i = 0; i < count; ++i) {
-        if (NameEquals(FileList[i], seen)) return false;
+        if (NameEquals(DIR_DescribedName(int16_t(i)), seen)) return false;
     }
     return true;
 }
@@ -311,7 +315,9 @@ int16_t DIR_WriteDescriptions() {
         FileEntry& entry = FileList[i];
         RemoveLineEnds(entry.description, int(sizeof entry.description));
         entry.description[kDescriptionChars] = '\0';
-        rt::fprintf(file, "%.*s,%s,%s,%.*s\n", BoundedLength(entry.name, kNameChars), entry.name,
+        // An entry renamed to its bitmap is described under the name of its picture.
+        const char* described = DIR_DescribedName(int16_t(i));
+        rt::fprintf(file, "%.*s,%s,%s,%.*s\n", BoundedLength(described, kNameChars), described,
                     TypeWord(entry.type), entry.description, DIR_AuthorLength(entry), entry.author);
     }
     if (rt::FILE* old = rt::fopen(name, "r"); old != nullptr) {

@@ -86,21 +86,24 @@ void PIC_MakeBmpName(char* path, size_t room) {
     path[base + extension] = '\0';
 }
 
-void PIC_MakePicture(char* path, size_t room, int32_t length) {
-    char source[rt::MAXPATH] = "";
-    if (path != nullptr) SlotCopy(source, path);
-    PIC_MakeBmpName(path, room);
+bool PIC_MakePicture(char* path, size_t room, int32_t length) {
+    if (path == nullptr || room == 0) return false;
+    char bmp[rt::MAXPATH];
+    SlotCopy(bmp, path);
+    PIC_MakeBmpName(bmp, std::min(room, sizeof bmp));
     if (DebugMode) {
-        DBG_Log("Creating %s...", path ? path : "");
+        DBG_Log("Creating %s...", bmp);
         Debug_Pause();
     }
     // The bitmap never replaces the picture it is made from (NAME.BMP shown as ANSI, or a
-    // name that leads to the same file): that is refused as a file that cannot be created.
-    if (path != nullptr && SameFile(source, path)) {
+    // name that leads to the same file).
+    if (SameFile(path, bmp)) {
         if (DebugMode) DBG_Log("Open Failed!");
-        rt::errno_code = rt::kErrAccess;
-        rt::perror("ARGH");
-        return;
+        rt::eprintf("ARGH: %s is the picture itself, not overwritten by its bitmap\n", bmp);
+        return false;
     }
-    BMP_Write(path, length);
+    if (!BMP_Write(bmp, length)) return false;
+    // The path names the bitmap only once it is there: a failure never looks like success.
+    SlotCopy(path, room, bmp);
+    return true;
 }

@@ -16,6 +16,8 @@ int16_t PIC_Present(int32_t length, PictureSource source);
 // bytes.
 void PIC_MakeBmpName(char* path, size_t room);
 
-// The make-picture action: the path becomes the BMP's name, which is then written (a refused
-// picture, an empty one or a negative length writes nothing).
-void PIC_MakePicture(char* path, size_t room, int32_t length);
+// The make-picture action: the picture is written as NAME.BMP, and only once that file is
+// written whole does the path become its name; then true. A refused picture, an empty one,
+// a negative length, a file that cannot be written or one that would replace the picture
+// itself writes nothing and leaves the path as it was.
+bool PIC_MakePicture(char* path, size_t room, int32_t length);

@@ -85,11 +85,11 @@ static void BuildRows(int32_t line, int32_t columns) {
     }
 }
 
-void BMP_Write(const char* name, int32_t n) {
+bool BMP_Write(const char* name, int32_t n) {
     const int32_t columns = PictureColumns;
     // An empty picture has no pixel rows, and a bitmap of none is no picture: no file.
-    if (n < 1 || columns < 1 || name == nullptr) return;
-    if (VGA_BuildPalette(n) != 0) return;
+    if (n < 1 || columns < 1 || name == nullptr) return false;
+    if (VGA_BuildPalette(n) != 0) return false;
     BMP_FillHeader(Header, columns, n);
     if (DebugMode) {
         DBG_Log("Opening %s", name);
@@ -100,7 +100,7 @@ void BMP_Write(const char* name, int32_t n) {
     if (handle < 0) {
         if (DebugMode) DBG_Log("Open Failed!");
         ReportFailure();
-        return;
+        return false;
     }
     bool ok = WriteAll(handle, Header, kBmpPixelOffset);
     if (DebugMode) {
@@ -118,11 +118,12 @@ void BMP_Write(const char* name, int32_t n) {
     }
     int error = rt::errno_code;
     const bool closed = rt::close(handle) == 0;
-    if (ok && closed) return;
+    if (ok && closed) return true;
     if (ok) error = rt::errno_code;
     // A short file is no picture: it goes, and the failure is told as an open failure is.
     if (DebugMode) DBG_Log("Write Failed!");
     rt::unlink(name);
     rt::errno_code = error;
     ReportFailure();
+    return false;
 }

@@ -12,8 +12,9 @@ constexpr uint32_t kBmpPixelOffset = 1076;
 // Writes lines 0 .. n - 1 to the file `name`, replacing one that is there; the percent box
 // shows the progress. Nothing is written for a picture with too many blends, no lines or no
 // columns. A file that cannot be created, or not written whole (it is then removed), gets
-// "ARGH: " and the system's error text on the standard error stream.
-void BMP_Write(const char* name, int32_t n);
+// "ARGH: " and the system's error text on the standard error stream. True when the bitmap
+// was written whole.
+bool BMP_Write(const char* name, int32_t n);
 
 // The 1,076 bytes before the pixel rows of a W x 2n bitmap, from the current picture
 // palette (the BMP writer's first write).

@@ -79,6 +79,16 @@ bool ReadOption(const std::string& word, HostOptions* options, std::string* erro
         options->scale = int(scale);
         return true;
     }
+    if (name == "--tty-fps") {
+        uint64_t fps = 0;
+        if (!ReadNumber(value, 1, kMaxTtyFps, &fps)) {
+            *error = "--tty-fps must be a whole number from 1 to " + std::to_string(kMaxTtyFps) +
+                     ", not '" + value + "'";
+            return false;
+        }
+        options->tty_fps = int(fps);
+        return true;
+    }
     if (name == "--fullscreen" || name == "--help-host" || name == "--help" || name == "--report" ||
         name == "--version") {
         if (has_value) return takes_none();
@@ -140,6 +150,10 @@ std::string HostOptionsHelp() {
         "                          the characters and attributes, in text modes)\n"
         "  --scale=N               window size: N times 320x240 (default 2)\n"
         "  --fullscreen            start full screen (Alt-Enter toggles)\n"
+        "  --tty-fps=N             in a terminal, graphics pictures sent a second at most\n"
+        "                          (1 to 70, default " +
+        std::to_string(kDefaultTtyFps) +
+        ")\n"
         "  --report                print the end frame and exit status on stderr\n"
         "  --version               the program's name and version\n"
         "  --help, --help-host     this list\n"

@@ -19,6 +19,7 @@ struct HostOptions {
     std::string snapshot_path;              // --snapshot=FILE.png, taken when the program ends
     int scale = 0;                          // --scale=N; 0: the back-end's default
     bool fullscreen = false;                // --fullscreen
+    int tty_fps = 0;                        // --tty-fps=N; 0: the terminal's default
     bool help = false;                      // --help-host
     bool version = false;                   // --version
     bool report = false;                    // --report: the end frame and status on stderr

@@ -222,6 +222,13 @@ int Run(int argc, char** argv, const ProgramInfo& program) {
                      name.c_str());
         return kUsageStatus;
     }
+    if (display == Display::Headless && !script && options.frame_limit == 0) {
+        // Asked for: kept, but said, as an interactive program then spins unseen.
+        std::fprintf(stderr,
+                     "%s: warning: headless with no --script or --frames: nothing but a "
+                     "signal (Ctrl-C, kill) will end the run if the program waits for keys\n",
+                     name.c_str());
+    }
     RunControl control(script ? &*script : nullptr, options.frame_limit, name);
 
     if (display == Display::Headless) {
@@ -234,6 +241,7 @@ int Run(int argc, char** argv, const ProgramInfo& program) {
             std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
             return kUsageStatus;
         }
+        if (options.tty_fps != 0) link->SetPictureRate(options.tty_fps);
         return RunOnMachine(program, options, *link, control, name, [&] { link->Close(); });
     }
     WindowOptions window;

@@ -9,6 +9,7 @@
 
 #include "host/headless.h"
 #include "host/sdl_keys.h"
+#include "host/shown_size.h"
 #include "host/snapshot.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
@@ -151,11 +152,19 @@ bool SdlLink::EnsureTexture(SDL_Texture** texture, int* tw, int* th, int w, int 
 void SdlLink::PresentOnSurface() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);  // new after a resize
     if (surface == nullptr || surface->w <= 0 || surface->h <= 0) return;
-    bool fresh = surface != surface_ || surface->w != surface_w_ || surface->h != surface_h_;
+    // The picture goes on the part of the surface the window really shows.
+    int shown_w = 0, shown_h = 0;
+    ShownWindowSize(window_, &shown_w, &shown_h);
+    shown_w = std::clamp(shown_w, 1, surface->w);
+    shown_h = std::clamp(shown_h, 1, surface->h);
+    bool fresh = surface != surface_ || surface->w != surface_w_ || surface->h != surface_h_ ||
+                 shown_w != shown_w_ || shown_h != shown_h_;
     surface_ = surface;
     surface_w_ = surface->w;
     surface_h_ = surface->h;
-    SDL_Rect dest = Letterbox(surface->w, surface->h);
+    shown_w_ = shown_w;
+    shown_h_ = shown_h;
+    SDL_Rect dest = Letterbox(shown_w, shown_h);
     if (dest.w <= 0 || dest.h <= 0) return;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     if (fresh) SDL_FillRect(surface, nullptr, 0);  // the bars stay black from then on
@@ -269,8 +278,12 @@ void SdlLink::SaveScreenshot(pc::Machine& machine) {
         std::string path = screenshot_name_ + number + ".png";
         struct stat st {};
         if (::stat(path.c_str(), &st) == 0) continue;
+        // Only the picture: the text dump that --snapshot writes for tests would be one more
+        // entry in the directory being browsed.
         std::string error;
-        if (WriteSnapshot(machine, path, &error)) {
+        pc::Frame frame;
+        machine.vga().ScanOut(frame);
+        if (WritePng(frame, path, &error)) {
             std::fprintf(stderr, "%s: screen saved as %s\n", screenshot_name_.c_str(),
                          path.c_str());
         } else {
@@ -325,6 +338,13 @@ void SdlLink::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
             // The window's picture is letterboxed to 4:3; the mouse moves over the picture.
             int w = 0, h = 0;
             SDL_GetWindowSize(window_, &w, &h);
+            if (renderer_ == nullptr) {
+                // Drawn on the window's pixels: the picture is where the shown size put it.
+                int shown_w = 0, shown_h = 0;
+                ShownWindowSize(window_, &shown_w, &shown_h);
+                w = std::min(w, shown_w);
+                h = std::min(h, shown_h);
+            }
             SDL_Rect picture = Letterbox(w, h);
             if (picture.w > 0 && picture.h > 0) {
                 machine.mouse().MoveToFraction(double(event.motion.x - picture.x) / picture.w,

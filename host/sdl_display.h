@@ -69,6 +69,7 @@ class SdlLink : public pc::HostLink {
     SharpScaler scaler_;
     SDL_Surface* surface_ = nullptr;  // the window's pixels as last drawn into
     int surface_w_ = 0, surface_h_ = 0;
+    int shown_w_ = 0, shown_h_ = 0;    // the part of the surface the window shows
     std::vector<uint32_t> converted_;  // for a window whose pixels are not 0x00RRGGBB
     bool fullscreen_ = false;
     int windowed_w_ = 0, windowed_h_ = 0;  // the window's size before full screen

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "host/headless.h"
+#include "machine/bios.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "machine/mouse.h"
@@ -30,8 +31,12 @@ constexpr int64_t kPumpIntervalNs = kNsPerMs;
 // A press is let go this long after the terminal last sent it: long enough to bridge the
 // terminal's own repeats, so a held key stays down for the viewers.
 constexpr int64_t kHoldNs = 90 * kNsPerMs;
-// Pictures of graphics modes are sent at most this often.
-constexpr int64_t kGraphicsIntervalNs = 40 * kNsPerMs;
+constexpr int64_t kNsPerSecond = 1'000'000'000;
+// Typed keys wait in the host while the program has not taken the last: the next goes once
+// the BIOS buffer is empty, or after this long while it holds fewer than kBiosRoom keys.
+constexpr int64_t kFeedGapNs = 20 * kNsPerMs;
+constexpr int kBiosRoom = 8;
+constexpr size_t kMaxTypedKeys = 4096;
 constexpr int kBlinkFrames = 16;
 
 // Alternate screen, cursor hidden, keypad keys as their own, SGR mouse reports.
@@ -153,6 +158,15 @@ struct TtyLink::Graphics {
     ChafaCanvas* canvas = nullptr;
     int canvas_columns = 0, canvas_rows = 0;
     std::vector<uint8_t> rgb;
+    // What the terminal shows now: the rows of the last picture of block symbols, or the
+    // last kitty or sixel picture whole. Emptied whenever the screen is cleared.
+    std::vector<std::string> sent_rows;
+    std::string sent_picture;
+
+    void Forget() {
+        sent_rows.clear();
+        sent_picture.clear();
+    }
 
     ~Graphics() {
         if (canvas != nullptr) chafa_canvas_unref(canvas);
@@ -199,6 +213,9 @@ std::unique_ptr<TtyLink> TtyLink::Open(RunControl& control, std::string* error) 
     link->depth_ = DetectColourDepth(std::getenv("COLORTERM"), std::getenv("TERM"));
     link->graphics_ = std::make_unique<Graphics>();
     link->graphics_->pixel_mode = DetectPixelMode();
+    // A picture is small work; chafa's pool of a thread per core costs more in waking and
+    // ending its threads (kernel time) than it saves, and adds to the host's CPU use.
+    chafa_set_n_threads(1);
     gchar** env = g_get_environ();
     link->graphics_->term_info = chafa_term_db_detect(chafa_term_db_get_default(), env);
     g_strfreev(env);
@@ -294,10 +311,12 @@ void TtyLink::Present() {
         painter_.Invalidate();
         Write("\x1b[0m\x1b[2J");
         frame_.width = 0;  // the picture is sent again at its new size
+        graphics_->Forget();
     }
     if (text_mode_ != shown_text_mode_) {
         Write("\x1b[0m\x1b[2J");
         painter_.Invalidate();
+        graphics_->Forget();
         shown_text_mode_ = text_mode_;
     }
     if (text_mode_) {
@@ -313,9 +332,15 @@ void TtyLink::PresentText() {
     if (!out.empty()) Write(out);
 }
 
+void TtyLink::SetPictureRate(int pictures_per_second) {
+    picture_interval_ns_ = kNsPerSecond / std::clamp(pictures_per_second, 1, kMaxTtyFps);
+}
+
+// A changed picture waits until picture_interval_ns_ has passed since the last one (it stays
+// pending, and SleepUntil wakes for it), so the latest frame is always sent in the end.
 void TtyLink::PresentGraphics() {
     int64_t now = HostNowNs();
-    if (now - last_graphics_ns_ < kGraphicsIntervalNs) return;  // still pending: sent later
+    if (now - last_graphics_ns_ < picture_interval_ns_) return;
     present_pending_ = false;
     last_graphics_ns_ = now;
     if (frame_.width <= 0 || frame_.height <= 0) return;
@@ -345,6 +370,7 @@ void TtyLink::PresentGraphics() {
         chafa_canvas_config_unref(config);
         g.canvas_columns = columns;
         g.canvas_rows = rows;
+        g.Forget();
     }
     g.rgb.resize(frame_.pixels.size() * 3);
     for (size_t i = 0; i < frame_.pixels.size(); ++i) {
@@ -359,21 +385,27 @@ void TtyLink::PresentGraphics() {
     picture_row_ = (rows_ - rows) / 2;
     picture_columns_ = columns;
     picture_rows_ = rows;
-    std::string out = "\x1b[?25l";
+    std::string out;
     std::string_view text(printed->str, printed->len);
-    int row = 0;
     if (g.pixel_mode == CHAFA_PIXEL_MODE_SYMBOLS) {
+        // Only the rows that differ from what the terminal shows; chafa ends each row with
+        // its colours reset, so a row drawn alone looks as it does in the whole picture.
+        g.sent_rows.resize(size_t(rows));
         size_t start = 0;
-        while (start <= text.size() && row < rows) {
+        for (int row = 0; start <= text.size() && row < rows; ++row) {
             size_t end = text.find('\n', start);
             if (end == std::string_view::npos) end = text.size();
-            out += "\x1b[" + std::to_string(picture_row_ + row + 1) + ";" +
-                   std::to_string(picture_column_ + 1) + "H";
-            out.append(text.substr(start, end - start));
+            std::string_view line = text.substr(start, end - start);
             start = end + 1;
-            ++row;
+            std::string& sent = g.sent_rows[size_t(row)];
+            if (sent == line) continue;
+            sent.assign(line);
+            out += "\x1b[0m\x1b[" + std::to_string(picture_row_ + row + 1) + ";" +
+                   std::to_string(picture_column_ + 1) + "H";
+            out.append(line);
         }
-    } else {
+    } else if (text != g.sent_picture) {
+        g.sent_picture.assign(text);
         // Each frame is a new kitty picture: the last ones go, data and all, so the
         // terminal's store does not fill up.
         if (g.pixel_mode == CHAFA_PIXEL_MODE_KITTY) out += "\x1b_Ga=d,d=A\x1b\\";
@@ -381,39 +413,100 @@ void TtyLink::PresentGraphics() {
                std::to_string(picture_column_ + 1) + "H";
         out.append(text);
     }
-    out += "\x1b[0m";
     g_string_free(printed, TRUE);
-    Write(out);
+    if (out.empty()) return;  // the terminal already shows this picture
+    Write("\x1b[?25l" + out + "\x1b[0m");
 }
 
-void TtyLink::PressKey(pc::Machine& machine, const TtyKey& key) {
+void TtyLink::PressKey(pc::Machine& machine, const TtyKey& key, int64_t now_ns) {
     pc::Keyboard& keyboard = machine.keyboard();
     std::vector<pc::Key> modifiers;
     if (key.shift) modifiers.push_back(pc::Key::LShift);
     if (key.ctrl) modifiers.push_back(pc::Key::Ctrl);
     if (key.alt) modifiers.push_back(pc::Key::Alt);
-    // A repeat from the terminal: the key is let go and pressed again, a new key for the
-    // BIOS, while the key-state map sees it held throughout.
-    for (size_t i = 0; i < held_.size(); ++i) {
-        if (held_[i].key == key.key && held_[i].modifiers != modifiers) {
+    // Keys come out exactly as typed: a key the terminal will not let go of itself is let go
+    // before the next one, and with it the modifiers it was typed with; the same key with
+    // other modifiers is a new key too.
+    for (size_t i = 0; i < held_.size();) {
+        const bool same = held_[i].key == key.key && held_[i].modifiers == modifiers;
+        if (!same && (!terminal_releases_ || held_[i].key == key.key)) {
             ReleaseHeld(machine, i);
-            break;
+        } else {
+            ++i;
         }
     }
-    for (pc::Key m : modifiers) {
-        if (!keyboard.IsHeld(m)) keyboard.Press(m);
+    // The modifiers down are exactly this key's, even while other keys stay down.
+    for (pc::Key m : {pc::Key::LShift, pc::Key::Ctrl, pc::Key::Alt}) {
+        const bool wanted = std::find(modifiers.begin(), modifiers.end(), m) != modifiers.end();
+        if (wanted && !keyboard.IsHeld(m)) keyboard.Press(m);
+        if (!wanted && keyboard.IsHeld(m)) keyboard.Release(m);
     }
+    // A repeat from the terminal: the key is let go and pressed again, a new key for the
+    // BIOS, while the key-state map sees it held throughout.
+    const int64_t release_ns = terminal_releases_ ? INT64_MAX : now_ns + kHoldNs;
     auto it =
         std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.key == key.key; });
     if (it != held_.end()) {
         keyboard.Release(key.key);
         keyboard.Press(key.key);
-        it->release_ns = terminal_releases_ ? INT64_MAX : HostNowNs() + kHoldNs;
+        it->release_ns = release_ns;
         return;
     }
     keyboard.Press(key.key);
     // A terminal that sends releases lets go of its keys itself.
-    held_.push_back({key.key, modifiers, terminal_releases_ ? INT64_MAX : HostNowNs() + kHoldNs});
+    held_.push_back({key.key, modifiers, release_ns});
+}
+
+void TtyLink::QueueKey(const TtyKey& key, bool release, int64_t now_ns) {
+    if (typed_.size() >= kMaxTypedKeys) return;  // as a full keyboard buffer drops keys
+    // A repeat of the key held, with nothing else waiting: it stays down meanwhile.
+    if (!release && !terminal_releases_ &&
+        std::all_of(typed_.begin(), typed_.end(),
+                    [&](const Typed& t) { return !t.release && SameKey(t.key, key); })) {
+        for (Held& h : held_) {
+            if (h.key == key.key) h.release_ns = std::max(h.release_ns, now_ns + kHoldNs);
+        }
+    }
+    typed_.push_back({key, release});
+}
+
+bool TtyLink::SameKey(const TtyKey& a, const TtyKey& b) {
+    return a.key == b.key && a.shift == b.shift && a.ctrl == b.ctrl && a.alt == b.alt;
+}
+
+// Keys go to the machine no faster than the program takes them: the next press once the
+// keyboard has handed on the last one's scan codes and the BIOS buffer is empty, or, for a
+// program that does not empty it now, a moment later while the buffer has room. A paste
+// of any length so arrives whole, each key let go before the next.
+void TtyLink::FeedKeys(pc::Machine& machine, int64_t now_ns) {
+    while (!typed_.empty()) {
+        const Typed next = typed_.front();
+        if (next.release) {
+            for (size_t i = 0; i < held_.size(); ++i) {
+                if (held_[i].key == next.key.key) {
+                    ReleaseHeld(machine, i);
+                    break;
+                }
+            }
+            typed_.pop_front();
+            continue;
+        }
+        if (machine.keyboard().HasPendingInput()) return;
+        const int waiting = BiosKeysWaiting(machine);
+        if (waiting > 0 && (now_ns - last_fed_ns_ < kFeedGapNs || waiting >= kBiosRoom)) return;
+        PressKey(machine, next.key, now_ns);
+        last_fed_ns_ = now_ns;
+        typed_.pop_front();
+    }
+}
+
+int TtyLink::BiosKeysWaiting(pc::Machine& machine) {
+    const int head = machine.Read16(pc::bda::kKbdHead), tail = machine.Read16(pc::bda::kKbdTail);
+    const int start = machine.Read16(pc::bda::kKbdBufferStart);
+    const int end = machine.Read16(pc::bda::kKbdBufferEnd);
+    const int size = end - start;
+    if (size <= 0) return 0;
+    return ((tail - head) % size + size) % size / 2;
 }
 
 void TtyLink::ReleaseHeld(pc::Machine& machine, size_t index) {
@@ -471,12 +564,8 @@ void TtyLink::HandleKittyKey(pc::Machine& machine, const KittyKey& key) {
     }
     terminal_releases_ = true;
     TtyKey pc_key = PcKeyFromTerm(key.key);
-    for (size_t i = 0; i < held_.size(); ++i) {
-        if (held_[i].key == pc_key.key) {
-            ReleaseHeld(machine, i);
-            return;
-        }
-    }
+    if (pc_key.key != pc::Key::None) QueueKey(pc_key, true, HostNowNs());
+    FeedKeys(machine, HostNowNs());
 }
 
 void TtyLink::HandleKey(pc::Machine& machine, const TermKeyKey& key) {
@@ -502,7 +591,8 @@ void TtyLink::HandleKey(pc::Machine& machine, const TermKeyKey& key) {
         return;
     }
     TtyKey pc_key = PcKeyFromTerm(key);
-    if (pc_key.key != pc::Key::None) PressKey(machine, pc_key);
+    if (pc_key.key != pc::Key::None) QueueKey(pc_key, false, HostNowNs());
+    FeedKeys(machine, HostNowNs());
 }
 
 void TtyLink::DrainKeys(pc::Machine& machine, int64_t now) {
@@ -566,6 +656,7 @@ void TtyLink::Pump(pc::Machine& machine) {
     last_pump_ns_ = now;
     ReleaseDue(machine, now);
     ReadInput(machine, now);
+    FeedKeys(machine, now);
 }
 
 void TtyLink::SleepUntil(pc::Machine& machine, int64_t deadline_ns) {
@@ -573,10 +664,15 @@ void TtyLink::SleepUntil(pc::Machine& machine, int64_t deadline_ns) {
     int64_t remaining = deadline_ns - machine.Now();
     if (remaining <= 0) return;
     int64_t now = HostNowNs();
+    // A picture held back by the rate is sent when its time comes, even to an idle program.
+    if (present_pending_ && !text_mode_) {
+        remaining = std::min(remaining, last_graphics_ns_ + picture_interval_ns_ - now);
+    }
     for (const Held& h : held_) remaining = std::min(remaining, h.release_ns - now);
     if (key_again_since_ns_ != 0 || splitter_.holding()) {
         remaining = std::min<int64_t>(remaining, 10 * kNsPerMs);
     }
+    if (!typed_.empty()) remaining = std::min<int64_t>(remaining, kNsPerMs);
     if (remaining <= 0) {
         event_waiting_ = true;
         return;

@@ -9,6 +9,7 @@
 #include <termkey.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -22,6 +23,13 @@
 #include "machine/host_link.h"
 
 namespace host {
+
+// Pictures of graphics modes sent a second at most, unless --tty-fps says otherwise. Each
+// picture is a whole screen of chafa output (tens of kilobytes at 120x40), so a demo or the
+// screen saver at the card's 70 frames a second would cost a core and megabits a second;
+// the latest frame is always sent once the screen stops changing.
+constexpr int kDefaultTtyFps = 10;
+constexpr int kMaxTtyFps = 70;
 
 // True when standard input and output are both a terminal.
 bool HaveTerminal();
@@ -40,6 +48,9 @@ class TtyLink : public pc::HostLink {
     void SleepUntil(pc::Machine& machine, int64_t deadline_ns) override;
     // Console text is kept while the screen is the machine's and written out after.
     void Console(int stream, std::string_view utf8) override;
+
+    // Pictures of graphics modes a second at most (--tty-fps); 1 to kMaxTtyFps.
+    void SetPictureRate(int pictures_per_second);
 
     // Gives the terminal back and writes out the console text kept; done once.
     void Close();
@@ -61,7 +72,15 @@ class TtyLink : public pc::HostLink {
     void ReadInput(pc::Machine& machine, int64_t now);
     void DrainKeys(pc::Machine& machine, int64_t now);
     void HandleMouse(pc::Machine& machine, const TermKeyKey& key);
-    void PressKey(pc::Machine& machine, const TtyKey& key);
+    struct Typed {
+        TtyKey key;
+        bool release;  // a release the terminal sent (kitty protocol)
+    };
+    void QueueKey(const TtyKey& key, bool release, int64_t now_ns);
+    void FeedKeys(pc::Machine& machine, int64_t now_ns);
+    static bool SameKey(const TtyKey& a, const TtyKey& b);
+    static int BiosKeysWaiting(pc::Machine& machine);
+    void PressKey(pc::Machine& machine, const TtyKey& key, int64_t now_ns);
     void ReleaseHeld(pc::Machine& machine, size_t index);
     void ReleaseDue(pc::Machine& machine, int64_t now_ns);
     void Write(const std::string& text);
@@ -82,8 +101,11 @@ class TtyLink : public pc::HostLink {
     bool event_waiting_ = false;
     int64_t last_pump_ns_ = 0;
     int64_t last_graphics_ns_ = 0;
+    int64_t picture_interval_ns_ = 1'000'000'000 / kDefaultTtyFps;
     int64_t key_again_since_ns_ = 0;  // libtermkey holds an incomplete sequence since
     std::vector<Held> held_;
+    std::deque<Typed> typed_;  // keys not yet given to the machine, in order
+    int64_t last_fed_ns_ = 0;
     TtyInputSplitter splitter_;
     int64_t last_input_ns_ = 0;
     bool kitty_ = false;              // the kitty keyboard protocol is on

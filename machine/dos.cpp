@@ -1,8 +1,10 @@
 #include "machine/dos.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "machine/bios.h"
@@ -23,6 +25,8 @@ constexpr uint16_t kEnvironmentParagraphs = 0x100;
 // The program's own code and data, as the loader leaves them; the rest is free.
 constexpr uint16_t kProgramImageParagraphs = 0x1800;
 constexpr uint16_t kPspParagraphs = 0x10;
+// The DOS PATH leaves room under the 255 characters programs read of it.
+constexpr size_t kDosPathRoom = 200;
 
 }  // namespace
 
@@ -72,6 +76,72 @@ void Dos::Install() {
     machine_.SetVector(0x2F, machine_.InstallNative([](Registers&) {}));
 }
 
+std::string Dos::DosSearchPath(const std::function<std::string(const std::string&)>& dos_path) {
+    // Directories that are missing, or the same directory named twice (through a link, say),
+    // take no room: the DOS PATH is short.
+    std::vector<std::string> dirs;
+    size_t listed = 0;
+    if (const std::optional<std::string> host_path = host_os::Variable("PATH")) {
+        const std::string& list = *host_path;
+        size_t start = 0;
+        while (start <= list.size()) {
+            size_t colon = list.find(':', start);
+            std::string dir =
+                list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+            if (!dir.empty()) {
+                ++listed;
+                std::string dos = dos_path(dir);
+                if (!dos.empty() && std::find(dirs.begin(), dirs.end(), dos) == dirs.end())
+                    dirs.push_back(dos);
+            }
+            if (colon == std::string::npos) break;
+            start = colon + 1;
+        }
+    }
+    auto joined_size = [](const std::vector<std::string>& list, const std::vector<bool>& keep) {
+        size_t size = 0, count = 0;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (keep[i]) size += list[i].size(), ++count;
+        return count == 0 ? 0 : size + count - 1;
+    };
+    std::vector<bool> keep(dirs.size(), true);
+    if (joined_size(dirs, keep) > kDosPathRoom) {
+        // Too long: the system's own directories stay (the ordinary commands live there),
+        // then the others in their order while they fit; what is kept keeps its order.
+        std::vector<std::string> system;
+        for (const char* host : {"/usr/local/bin", "/usr/bin", "/bin"}) {
+            std::string dos = dos_path(host);
+            if (!dos.empty()) system.push_back(dos);
+        }
+        std::fill(keep.begin(), keep.end(), false);
+        for (size_t i = 0; i < dirs.size(); ++i) {
+            if (std::find(system.begin(), system.end(), dirs[i]) == system.end()) continue;
+            keep[i] = true;
+            if (joined_size(dirs, keep) > kDosPathRoom) keep[i] = false;
+        }
+        for (size_t i = 0; i < dirs.size(); ++i) {
+            if (keep[i]) continue;
+            keep[i] = true;
+            if (joined_size(dirs, keep) > kDosPathRoom) keep[i] = false;
+        }
+    }
+    std::string path;
+    size_t kept = 0;
+    for (size_t i = 0; i < dirs.size(); ++i) {
+        if (!keep[i]) continue;
+        path += (path.empty() ? "" : ";") + dirs[i];
+        ++kept;
+    }
+    if (kept < dirs.size() && !path_shortened_told_) {
+        path_shortened_told_ = true;
+        std::fprintf(stderr,
+                     "PATH shortened for DOS: %zu of its %zu directories kept "
+                     "(/usr/local/bin, /usr/bin and /bin first)\n",
+                     kept, listed);
+    }
+    return path;
+}
+
 std::vector<std::string> Dos::HostEnvironment() {
     std::vector<std::string> vars;
     auto dos_path = [this](const std::string& host) -> std::string {
@@ -84,21 +154,7 @@ std::vector<std::string> Dos::HostEnvironment() {
     std::string command = dos_path(comspec ? *comspec : shell ? *shell : "/bin/sh");
     if (command.empty()) command = "C:\\COMMAND.COM";
     vars.push_back("COMSPEC=" + command);
-    std::string path;
-    if (const std::optional<std::string> host_path = host_os::Variable("PATH")) {
-        std::string list = *host_path;
-        size_t start = 0;
-        while (start <= list.size()) {
-            size_t colon = list.find(':', start);
-            std::string dir =
-                list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-            std::string dos = dir.empty() ? "" : dos_path(dir);
-            if (!dos.empty() && path.size() + dos.size() < 200)
-                path += (path.empty() ? "" : ";") + dos;
-            if (colon == std::string::npos) break;
-            start = colon + 1;
-        }
-    }
+    std::string path = DosSearchPath(dos_path);
     vars.push_back("PATH=" + path);
     const std::optional<std::string> prompt = host_os::Variable("PROMPT");
     vars.push_back("PROMPT=" + (prompt ? *prompt : std::string("$P$G")));

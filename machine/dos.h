@@ -2,6 +2,7 @@
 // program segment prefix and the environment. File and process services build on this.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,7 @@ class Dos {
 
   private:
     std::vector<std::string> HostEnvironment();
+    std::string DosSearchPath(const std::function<std::string(const std::string&)>& dos_path);
     void WriteEnvironment(const std::string& program_path);
     void DefaultBreakHandler(Registers& regs);
     Machine& machine_;
@@ -75,6 +77,7 @@ class Dos {
     uint16_t psp_ = 0;
     uint16_t environment_ = 0;
     bool break_pending_ = false;
+    bool path_shortened_told_ = false;
     bool break_checking_ = true;
     uint8_t pending_scan_ = 0;  // second byte of an extended key for the character reads
 

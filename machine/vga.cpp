@@ -32,17 +32,23 @@ constexpr std::array<uint32_t, 16> kPlaneBytes = [] {
     return table;
 }();
 
-uint32_t PackedLatches(const Vga& vga) {
+inline uint32_t PackedLatches(const Vga& vga) {
     return uint32_t(vga.latch[0]) | uint32_t(vga.latch[1]) << 8 | uint32_t(vga.latch[2]) << 16 |
            uint32_t(vga.latch[3]) << 24;
 }
 
 // What a CPU byte written through the graphics controller becomes in each plane, from the
 // latches, the write mode, set/reset, the rotation, the logical function and the bit mask.
-uint32_t PipelineResult(const Vga& vga, uint32_t latches, uint8_t value) {
+inline uint32_t PipelineResult(const Vga& vga, uint32_t latches, uint8_t value) {
     const uint8_t mode = vga.gc[GcReg::kMode] & GcReg::kModeWriteMask;
-    if (mode == 1) return latches;  // the latches go back unchanged
     const uint8_t rotate = vga.gc[GcReg::kDataRotate];
+    // Write mode 3 with no rotation or function, as drawing programs plot: the set/reset
+    // colour through the byte written and the bit mask.
+    if (mode == 3 && rotate == 0) {
+        const uint32_t wide_mask = uint8_t(vga.gc[GcReg::kBitMask] & value) * kEveryPlane;
+        return (kPlaneBytes[vga.gc[GcReg::kSetReset] & 0x0F] & wide_mask) | (latches & ~wide_mask);
+    }
+    if (mode == 1) return latches;  // the latches go back unchanged
     const uint8_t rotated = Rotate(value, rotate);
     const uint32_t set_reset = kPlaneBytes[vga.gc[GcReg::kSetReset] & 0x0F];
     uint8_t mask = vga.gc[GcReg::kBitMask];
@@ -84,7 +90,7 @@ Vga::Vga(Machine& machine) : machine_(machine) {
     PowerOn();
 }
 
-bool Vga::MapWindow(uint32_t window_offset, uint32_t* address) const {
+inline bool Vga::MapWindow(uint32_t window_offset, uint32_t* address) const {
     switch ((gc[GcReg::kMisc] >> GcReg::kMiscMemoryMapShift) & 3) {
         case 0:  // A0000h, 128 KB
             *address = window_offset & 0x1FFFF;
@@ -223,7 +229,7 @@ bool Vga::MemWriteSpan(uint32_t window_offset, const uint8_t* bytes, uint8_t fil
     return true;
 }
 
-bool Vga::WriteThroughPipeline(uint32_t offset, uint8_t enable, uint8_t value) {
+inline bool Vga::WriteThroughPipeline(uint32_t offset, uint8_t enable, uint8_t value) {
     const uint32_t result = PipelineResult(*this, PackedLatches(*this), value);
     const uint32_t kept = ~kPlaneBytes[enable];
     const uint32_t before = uint32_t(planes[0][offset]) | uint32_t(planes[1][offset]) << 8 |

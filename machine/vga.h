@@ -153,8 +153,8 @@ class Vga {
     uint8_t MemRead(uint32_t window_offset);
     void MemWrite(uint32_t window_offset, uint8_t value);
     // The same for `count` bytes from `window_offset` on (all `fill` when bytes is null), at
-    // once where the card passes bytes straight to the planes (planar memory, write mode 0
-    // with nothing in the way, no 64 KB wrap); false, with nothing written, elsewhere.
+    // once in planar memory (any write mode: writes leave the latches alone, so every byte
+    // meets the same latches) with no 64 KB wrap; false, with nothing written, elsewhere.
     bool MemWriteSpan(uint32_t window_offset, const uint8_t* bytes, uint8_t fill, size_t count);
 
     bool ClaimsPort(uint16_t port) const;

@@ -43,11 +43,42 @@ std::string ThumbnailPath(const std::string& png) {
     return png.substr(0, png.size() - 4) + ".thumb.png";
 }
 
+// The input files by device and inode, so that no PNG is written over one of them: not by
+// the same name, nor through a symbolic or hard link.
+class InputFiles {
+  public:
+    explicit InputFiles(const std::vector<std::string>& paths) {
+        for (const std::string& path : paths) {
+            struct stat st {};
+            if (::stat(path.c_str(), &st) == 0) files_.push_back({st.st_dev, st.st_ino, path});
+        }
+    }
+    // The input that writing `output` would replace, or null.
+    const std::string* Overwritten(const std::string& output) const {
+        struct stat st {};
+        if (::stat(output.c_str(), &st) != 0) return nullptr;
+        for (const File& file : files_) {
+            if (file.device == st.st_dev && file.inode == st.st_ino) return &file.path;
+        }
+        return nullptr;
+    }
+
+  private:
+    struct File {
+        dev_t device;
+        ino_t inode;
+        std::string path;
+    };
+    std::vector<File> files_;
+};
+
 // Decoding needs the one machine, so it runs in order on the main thread; drawing and
 // compressing the PNGs, most of the work, runs on `workers` threads.
 class PngWriters {
   public:
-    PngWriters(const render::RenderOptions& options, int workers) : options_(options) {
+    // `progress`: a progress line is on the terminal, to be cleared before a message.
+    PngWriters(const render::RenderOptions& options, int workers, bool progress)
+        : options_(options), progress_(progress) {
         for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
     }
     ~PngWriters() { Finish(); }
@@ -101,13 +132,14 @@ class PngWriters {
             if (ok) {
                 ++written_;
             } else {
-                std::fprintf(stderr, "\r\033[Kkolbrin-render: %s: %s\n", job.input.c_str(),
-                             error.c_str());
+                std::fprintf(stderr, "%skolbrin-render: %s: %s\n", progress_ ? "\r\033[K" : "",
+                             job.input.c_str(), error.c_str());
             }
         }
     }
 
     const render::RenderOptions& options_;
+    const bool progress_;
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable ready_, room_;
@@ -138,6 +170,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const bool output_is_directory = !options.output.empty() && IsDirectory(options.output);
+    if (!output_is_directory && !options.output.empty() && options.output.back() == '/') {
+        std::fprintf(stderr, "kolbrin-render: -o %s: no such directory\n", options.output.c_str());
+        return 2;
+    }
     if (!options.output.empty() && !output_is_directory && options.files.size() > 1) {
         std::fprintf(stderr,
                      "kolbrin-render: -o %s: no such directory (-o names one PNG only "
@@ -146,26 +182,34 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    const InputFiles inputs(options.files);
     render::RenderSession session(options.decode);
     const bool progress = !options.quiet && options.files.size() > 1 && isatty(2);
     const size_t total = options.files.size();
     int workers = options.jobs;
     if (workers <= 0) workers = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     workers = int(std::min<size_t>(size_t(workers), total));
-    PngWriters writers(options, workers);
+    PngWriters writers(options, workers, progress);
     for (size_t i = 0; i < total; ++i) {
         const std::string& input = options.files[i];
         if (progress) {
             writers.Report("\r\033[Kkolbrin-render: " + std::to_string(i + 1) + "/" +
                            std::to_string(total) + " " + BaseName(input));
         }
+        const std::string png = OutputPath(options, input, output_is_directory);
+        const std::string* victim = inputs.Overwritten(png);
+        if (victim == nullptr && options.thumbnail_width > 0) {
+            victim = inputs.Overwritten(ThumbnailPath(png));
+        }
         render::CellPicture picture;
-        if (!session.Decode(input, &picture, &error)) {
-            writers.Report(std::string(progress ? "\r\033[K" : "") + "kolbrin-render: " + input +
-                           ": " + error + "\n");
+        if (victim != nullptr) {
+            error = "not written: its PNG would overwrite the input file " + *victim;
+        } else if (session.Decode(input, &picture, &error)) {
+            writers.Add(std::move(picture), input, png);
             continue;
         }
-        writers.Add(std::move(picture), input, OutputPath(options, input, output_is_directory));
+        writers.Report(std::string(progress ? "\r\033[K" : "") + "kolbrin-render: " + input + ": " +
+                       error + "\n");
     }
     const size_t written = writers.Finish();
     if (progress) std::fputs("\r\033[K", stderr);

@@ -23,6 +23,7 @@
 #include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "machine/vga.h"
+#include "runtime/io.h"
 #include "runtime/stdlib.h"
 #include "startup/debug.h"
 #include "startup/reset.h"
@@ -238,6 +239,20 @@ bool RenderSession::DecodeView(uint8_t type, const std::string& dos_path, CellPi
     return true;
 }
 
+// What a fresh run would have before its first picture: the decoders do not all clear what
+// the last picture left (a BIN is loaded over the store's old lines), so each file starts
+// from a cleared store, reader, scroll position, SAUCE record and keyboard.
+void RenderSession::StartPicture() {
+    machine_->keyboard().ReleaseAll();
+    IN_FlushKeys();
+    LS_Clear();
+    RD_AtEnd = 0;
+    TXT_FineScroll(0);
+    DIR_ResetSauce();
+    PictureLength = 0;
+    ANIM_Reset();
+}
+
 RenderSession::~RenderSession() {
     RD_Release();
     I_DeInit();
@@ -268,6 +283,7 @@ bool RenderSession::Decode(const std::string& host_path, CellPicture* picture, s
     }
     machine_->dos().console_output.clear();
     *picture = CellPicture{};
+    StartPicture();
     size_t cut = dos->rfind('\\');
     std::string name = dos->substr(cut + 1);
     uint8_t type = DIR_TypeOfFile(name.c_str());
@@ -279,10 +295,15 @@ bool RenderSession::Decode(const std::string& host_path, CellPicture* picture, s
             ANSI_LoadPicture(dos->c_str());  // -1 is also a picture ending on its first row
             break;
         case FT_BIN: {
-            if (BIN_Load(dos->c_str()) < 0) {
+            // A BIN file shorter than three rows, an empty one too, is a blank picture as
+            // other short files are: its negative length is no failure, only an open is.
+            const int handle = rt::open(dos->c_str(), rt::kOpenRead | rt::kOpenBinary);
+            if (handle < 0) {
                 *error = "cannot be read";
                 return false;
             }
+            rt::close(handle);
+            BIN_Load(dos->c_str());
             const bool sauce_width = SAUCEDetect != 0 && DIR_ReadSauce(dos->c_str()) != 0;
             TakeLook(machine_->vga(), picture);
             TakeStore(picture);

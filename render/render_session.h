@@ -54,6 +54,7 @@ class RenderSession {
     };
 
   private:
+    void StartPicture();
     bool DecodeView(uint8_t type, const std::string& dos_path, CellPicture* picture,
                     std::string* error);
 

@@ -108,12 +108,13 @@ void EllipsePixels(int cx, int cy, int rx, int ry, int start, int end, bool whol
 
 void EllipseOutline(int cx, int cy, int rx, int ry, int start, int end, bool whole) {
     ega::SetFunction(0);
+    ega::BeginGather(State.colour);  // the quadrants and a thick outline's rings share bytes
     EllipsePixels(cx, cy, rx, ry, start, end, whole);
     if (State.thickness == THICK_WIDTH) {
         EllipsePixels(cx, cy, rx - 1, ry - 1, start, end, whole);
         EllipsePixels(cx, cy, rx + 1, ry + 1, start, end, whole);
     }
-    ega::Flush();
+    ega::EndGather();
 }
 
 void ArcPoint(int cx, int cy, int rx, int ry, int angle, int* x, int* y) {

@@ -1,5 +1,8 @@
 #include "kits/bgi/ega.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "machine/vga.h"
 #include "runtime/dos.h"
 #include "runtime/far.h"
@@ -23,6 +26,13 @@ uint8_t SetReset = 0, EnableSetReset = 0, Function = 0, Mode = 0, MapMask = 0x0F
 // Plots waiting to be written: pixels of one colour in one byte go out as one masked write.
 uint16_t PendingOffset = 0;
 uint8_t PendingMask = 0, PendingColour = 0;
+// Plots gathered in a map of the screen while a shape of one colour is drawn with copy,
+// and the rows and byte columns they touched.
+bool Gathering = false;
+uint8_t GatherColour = 0;
+uint8_t GatherMap[kRowBytes * kHeight];
+uint16_t GatherList[kRowBytes * kHeight];  // the bytes touched, in the order first touched
+int GatherCount = 0;
 
 void Gc(uint8_t index, uint8_t value) {
     rt::outport(VgaPort::kGcIndex, uint16_t(index | (value << 8)));
@@ -58,14 +68,45 @@ void Put(uint16_t offset, uint8_t mask, uint8_t colour) {
 
 }  // namespace
 
+namespace {
+
+// Gathered bytes came after the plot that was waiting (any other plot writes them first),
+// so they go out after it, each byte once.
+[[gnu::noinline]] void WriteGathered() {
+    for (int i = 0; i < GatherCount; ++i) {
+        const uint16_t offset = GatherList[i];
+        Put(offset, GatherMap[offset], GatherColour);
+        GatherMap[offset] = 0;
+    }
+    GatherCount = 0;
+}
+
+}  // namespace
+
 void Flush() {
-    if (PendingMask == 0) return;
-    Put(PendingOffset, PendingMask, PendingColour);
-    PendingMask = 0;
+    if (PendingMask != 0) {
+        Put(PendingOffset, PendingMask, PendingColour);
+        PendingMask = 0;
+    }
+    if (GatherCount != 0) WriteGathered();
+}
+
+void BeginGather(uint8_t colour) {
+    Flush();
+    Gathering = true;
+    GatherColour = colour;
+}
+
+void EndGather() {
+    Flush();
+    Gathering = false;
 }
 
 void Begin() {
     PendingMask = 0;
+    Gathering = false;
+    GatherCount = 0;
+    std::memset(GatherMap, 0, sizeof GatherMap);
     Gc(GcReg::kSetReset, SetReset = 0);
     Gc(GcReg::kEnableSetReset, EnableSetReset = 0);
     Gc(GcReg::kDataRotate, Function = 0);
@@ -85,7 +126,23 @@ namespace {
 
 // The bits of `mask` at offset in colour, waiting with the plots already there when they
 // can be written together.
-void PlotMask(uint16_t offset, uint8_t mask, uint8_t colour) {
+[[gnu::noinline]] void WaitAfterFlush(uint16_t offset, uint8_t mask, uint8_t colour) {
+    Flush();
+    PendingOffset = offset;
+    PendingMask = mask;
+    PendingColour = colour;
+}
+
+inline void PlotMask(uint16_t offset, uint8_t mask, uint8_t colour) {
+    if (Gathering) [[unlikely]] {
+        if (colour == GatherColour && Function == 0) {
+            uint8_t& gathered = GatherMap[offset];
+            if (gathered == 0) GatherList[GatherCount++] = offset;
+            gathered |= mask;
+            return;
+        }
+        Flush();  // a plot of its own: what was gathered goes first
+    }
     // Pixels already waiting are written first when the function is exclusive or, so a plot
     // twice undoes itself; copied, the second plot changes nothing.
     if (PendingMask != 0 && offset == PendingOffset && colour == PendingColour &&
@@ -93,10 +150,7 @@ void PlotMask(uint16_t offset, uint8_t mask, uint8_t colour) {
         PendingMask |= mask;
         return;
     }
-    Flush();
-    PendingOffset = offset;
-    PendingMask = mask;
-    PendingColour = colour;
+    WaitAfterFlush(offset, mask, colour);
 }
 
 }  // namespace
@@ -134,25 +188,24 @@ void PutColumns(int y, int x0, int x1, uint8_t bits, uint8_t colour) {
 // Each plane's byte is all ones, all zeros, the pattern or its inverse: write mode 0 with
 // set/reset gives the planes where both colours agree and the pattern to the rest, then
 // the planes that want the inverse get it through the map mask. Every bit of each byte is
-// written, so no latches are needed and the bytes go to the card as blocks.
-void PatternBytes(int y, int column, int count, uint8_t pattern, uint8_t colour,
+// written, so no latches are needed and the bytes go to the card as blocks. Write mode 0
+// and the enabled set/reset planes stay for the next span; plots set write mode 3 again.
+// `set_reset` is either colour: only the planes where they agree take it.
+void PatternBytes(int y, int column, int count, uint8_t pattern, uint8_t set_reset, uint8_t colour,
                   uint8_t background) {
     const uint8_t agree = uint8_t(~(colour ^ background) & 0x0F);
     const uint8_t inverse = uint8_t(~colour & background & 0x0F);
     const rt::far_void at = rt::MK_FP(0xA000, uint16_t(y * kRowBytes + column));
     SetMode(kWriteMode0);
     SetBitMask(0xFF);
-    SetColour(colour);
+    SetColour(set_reset);
     SetEnableSetReset(agree);
     rt::far_memset(at, pattern, size_t(count));
-    if (inverse != 0) {
-        SetEnableSetReset(0);
+    if (inverse != 0) {  // planes where the colours disagree: set/reset is off for them
         SetMapMask(inverse);
         rt::far_memset(at, uint8_t(~pattern), size_t(count));
         SetMapMask(0x0F);
     }
-    SetEnableSetReset(0);
-    SetMode(kWriteMode3);
 }
 
 }  // namespace
@@ -163,7 +216,8 @@ void Run(int y, int x0, int x1, uint8_t colour) {
     const int whole_from = (x0 & 7) ? first + 1 : first, whole_to = (x1 & 7) != 7 ? last - 1 : last;
     // Copied whole bytes take the set/reset colour in write mode 3 without the latches, as
     // a block; the rest are plots a byte at a time.
-    const bool block = Function == 0 && whole_to - whole_from >= 1;
+    const bool block =
+        Function == 0 && whole_to - whole_from >= 1 && !(Gathering && colour == GatherColour);
     for (int column = first; column <= last; ++column) {
         if (block && column == whole_from) {
             Flush();
@@ -191,19 +245,34 @@ void PatternSpan(int y, int x0, int x1, uint8_t pattern, uint8_t colour, uint8_t
     const int first = x0 >> 3, last = x1 >> 3;
     const int whole_from = (x0 & 7) ? first + 1 : first, whole_to = (x1 & 7) != 7 ? last - 1 : last;
     // The pattern's ones in the colour, then its zeros in the background colour: the
-    // set/reset register changes at most twice a span. Whole bytes in the middle go as blocks.
-    const auto edges = [&](int from, int to) {
-        for (int pass = 0; pass < (two ? 2 : 1); ++pass) {
-            const uint8_t bits = pass == 0 ? (two ? pattern : 0xFF) : uint8_t(~pattern);
-            PutColumns(y, from, to, bits, pass == 0 ? colour : background);
-        }
-    };
+    // set/reset register changes at most twice a span. Whole bytes in the middle go as
+    // blocks, between the two passes over the ends.
+    const uint8_t ones = two ? pattern : 0xFF, zeros = uint8_t(~pattern);
     if (whole_to - whole_from >= 1) {
-        if (whole_from > first) edges(x0, whole_from * 8 - 1);
-        if (whole_to < last) edges(whole_to * 8 + 8, x1);
-        PatternBytes(y, whole_from, whole_to - whole_from + 1, pattern, colour, background);
+        const auto ends = [&](uint8_t bits, uint8_t fill) {
+            if (whole_from > first) PutColumns(y, x0, whole_from * 8 - 1, bits, fill);
+            if (whole_to < last) PutColumns(y, whole_to * 8 + 8, x1, bits, fill);
+        };
+        // The passes touch different bits, so the one in the colour the set/reset register
+        // already holds goes first; the blocks take either, as they use it only on planes
+        // where both colours agree.
+        if (two && SetReset == background) {
+            ends(zeros, background);
+            PatternBytes(y, whole_from, whole_to - whole_from + 1, pattern, background, colour,
+                         background);
+            ends(ones, colour);
+        } else {
+            ends(ones, colour);
+            PatternBytes(y, whole_from, whole_to - whole_from + 1, pattern, colour, colour,
+                         background);
+            if (two) ends(zeros, background);
+        }
+    } else if (two && SetReset == background) {
+        PutColumns(y, x0, x1, zeros, background);
+        PutColumns(y, x0, x1, ones, colour);
     } else {
-        edges(x0, x1);
+        PutColumns(y, x0, x1, ones, colour);
+        if (two) PutColumns(y, x0, x1, zeros, background);
     }
     SetFunction(saved);
 }
@@ -230,8 +299,9 @@ void WriteRow(int y, int x0, int n, const uint8_t* colours) {
     Flush();
     if (n <= 0) return;
     const int x1 = x0 + n - 1;
-    // Write mode 0 with no rotation: each plane's byte goes through the bit mask.
+    // Write mode 0 with no rotation or set/reset: each plane's byte goes through the bit mask.
     SetMode(kWriteMode0);
+    SetEnableSetReset(0);
     const uint8_t saved = Function;
     SetFunction(0);
     for (int column = x0 >> 3; column <= x1 >> 3; ++column) {

@@ -16,6 +16,11 @@ void SetFunction(uint8_t function);
 // Flush, writes them. Every drawing operation ends with Flush.
 void Plot(int x, int y, uint8_t colour);
 void Flush();
+// Between these, plots and runs of this colour with copy are gathered and go out at the
+// next Flush, each byte touched written once: for shapes of many overlapping strokes.
+// Anything else drawn meanwhile writes what was gathered first, so the order holds.
+void BeginGather(uint8_t colour);
+void EndGather();
 uint8_t Read(int x, int y);
 // Pixels x0 .. x1 of row y in one colour with the current function: the same as plotting
 // each once from left to right, with whole bytes written as blocks where the function is

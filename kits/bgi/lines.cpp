@@ -48,6 +48,9 @@ void StyledLine(int x0, int y0, int x1, int y1, bool flush) {
     // most the larger distance, which 16-bit coordinates keep within 131,071 steps.
     int error = dx - dy;
     unsigned step = 0;
+    // A thick copied line's three rows (or columns) share bytes: gathered, each goes once.
+    const bool gather = State.thickness == THICK_WIDTH && State.write_mode != XOR_PUT;
+    if (gather) ega::BeginGather(State.colour);
     for (int x = x0, y = y0;; ++step) {
         if (State.line_pattern & (0x8000u >> (step & 15))) LinePixel(x, y, x_major);
         if (x == x1 && y == y1) break;
@@ -61,7 +64,11 @@ void StyledLine(int x0, int y0, int x1, int y1, bool flush) {
             y += sy;
         }
     }
-    if (flush) ega::Flush();
+    if (gather) {
+        ega::EndGather();
+    } else if (flush) {
+        ega::Flush();
+    }
     ega::SetFunction(kCopy);
 }
 

@@ -155,6 +155,7 @@ void DrawText(int x, int y, const char* text) {
     State.thickness = NORM_WIDTH;
     State.write_mode = COPY_PUT;
     ega::SetFunction(0);
+    ega::BeginGather(State.colour);  // strokes overlap: each byte is written once
     const int sx = x + State.left, sy = y + State.top;
     double along = 0;
     for (const char* p = text; *p != '\0'; ++p) {
@@ -166,7 +167,7 @@ void DrawText(int x, int y, const char* text) {
         }
         along += Advance(c);
     }
-    ega::Flush();
+    ega::EndGather();
     State.line_pattern = pattern;
     State.thickness = thickness;
     State.write_mode = write_mode;

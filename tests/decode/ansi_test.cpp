@@ -9,6 +9,7 @@
 
 #include "ansi_fixture.h"
 #include "browser/config.h"
+#include "decode/picture.h"
 #include "startup/debug.h"
 #include "store/line_store.h"
 #include "store/reader.h"
@@ -322,8 +323,8 @@ TEST_F(AnsiTaggedTest, MissingFileContributesNothing) {
     EXPECT_EQ(ANSI_LoadTagged(&names[0].slot, 2), -1);
 }
 
-// Writing a BMP renames the path in place and shows nothing.
-TEST_F(AnsiDecodeTest, BmpActionRenamesThePathInPlace) {
+// The bitmap's name: the extension replaced, within the room the path has.
+TEST_F(AnsiDecodeTest, BmpNameReplacesTheExtensionWithinItsRoom) {
     struct {
         const char* before;
         size_t room;
@@ -333,9 +334,35 @@ TEST_F(AnsiDecodeTest, BmpActionRenamesThePathInPlace) {
         {"LONGNAME", 13, "LONGNAME.BMP"},     {"A.B.C", 13, "A.BMP"},
         {"TWELVECHARSX", 13, "TWELVECH.BMP"}, {"PIC.ANS", 6, "P.BMP"},
     };
-    MakeFile("PIC.ANS", "hello\n");
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.before);
+        char path[32] = {};
+        std::memset(path, '#', sizeof path);
+        std::strcpy(path, c.before);
+        PIC_MakeBmpName(path, c.room);
+        EXPECT_STREQ(path, c.after);
+        for (size_t i = std::max(c.room, std::strlen(c.before) + 1); i < sizeof path; ++i) {
+            EXPECT_EQ(path[i], '#') << i;
+        }
+    }
+}
+
+// Writing a BMP names the path after it and shows nothing; a bitmap that was not written
+// (here: no picture to read) leaves the path as it was.
+TEST_F(AnsiDecodeTest, BmpActionRenamesThePathOnlyWhenTheBitmapIsWritten) {
+    struct {
+        const char* before;
+        size_t room;
+        const char* after;
+    } const kCases[] = {
+        {"D:\\PIC.ANS", 13, "D:\\PIC.BMP"},
+        {"D:\\GONE.ANS", 13, "D:\\GONE.ANS"},
+        {"D:\\EMPTY.ANS", 13, "D:\\EMPTY.ANS"},
+    };
+    MakeFile("PIC.ANS", "hello\nworld\n");
+    MakeFile("EMPTY.ANS", "");
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.before) + " in " + std::to_string(c.room));
         char path[32] = {};
         std::memset(path, '#', sizeof path);
         std::strcpy(path, c.before);

@@ -228,14 +228,17 @@ TEST_F(BinTest, MakePictureRenamesTheEntryAndShowsNothing) {
 }
 
 TEST_F(BinTest, MakePictureNamesKeepWithinTheEntry) {
-    MakeFile("PIC.BIN", CellData(640));
+    MakeFile("PIC.BIN", CellData(4000));
+    rt::setdisk(3);
     struct {
         const char* before;
         size_t room;
         const char* after;
     } const kCases[] = {
-        {"D:\\PIC.BIN", 13, "D:\\PIC.BMP"},   {"NOEXT", 13, "NOEXT.BMP"}, {"A.B.C", 13, "A.BMP"},
-        {"TWELVECHARSX", 13, "TWELVECH.BMP"}, {"PIC.BIN", 6, "P.BMP"},
+        {"D:\\PIC.BIN", 13, "D:\\PIC.BMP"},
+        {"PIC.BIN", 6, "P.BMP"},
+        // No picture to read, so no bitmap: the entry keeps its name.
+        {"NOEXT", 13, "NOEXT"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.before);

@@ -260,7 +260,13 @@ TEST_F(BmpTest, BitmapNeverReplacesTheFileItIsMadeFrom) {
         const std::vector<uint8_t> bytes = HostFile(name);
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), art) << name;
     }
-    EXPECT_NE(Console().find("ARGH: Permission denied\n"), std::string::npos) << Console();
+    // Said as what happened, and the paths still name the pictures.
+    EXPECT_NE(Console().find("ARGH: D:\\pic.BMP is the picture itself, not overwritten by its "
+                             "bitmap\n"),
+              std::string::npos)
+        << Console();
+    EXPECT_EQ(Console().find("Permission denied"), std::string::npos) << Console();
+    EXPECT_STREQ(path, "D:\\pic.bmp");
 }
 
 TEST_F(BmpTest, FileThatCannotBeCreatedGivesArghAndTheSystemsText) {

@@ -32,6 +32,7 @@ TEST(HostOptions, DefaultsWhenNoneAreGiven) {
     EXPECT_TRUE(options.snapshot_path.empty());
     EXPECT_EQ(options.frame_limit, 0u);
     EXPECT_EQ(options.scale, 0);
+    EXPECT_EQ(options.tty_fps, 0);
     EXPECT_FALSE(options.fullscreen);
     EXPECT_FALSE(options.help);
     EXPECT_FALSE(options.report);
@@ -49,7 +50,7 @@ TEST(HostOptions, HostWordsNeverReachTheProgramAndTheRestKeepTheirOrder) {
 TEST(HostOptions, ReadsEveryHostOption) {
     HostOptions options =
         MustParse({"--display=sdl", "--script=in put.txt", "--snapshot=out.png", "--scale=3",
-                   "--fullscreen", "--help-host", "--report", "--frames=1"});
+                   "--fullscreen", "--help-host", "--report", "--frames=1", "--tty-fps=5"});
     EXPECT_EQ(options.display, Display::Sdl);
     EXPECT_EQ(options.script_path, "in put.txt");
     EXPECT_EQ(options.snapshot_path, "out.png");
@@ -58,6 +59,7 @@ TEST(HostOptions, ReadsEveryHostOption) {
     EXPECT_TRUE(options.help);
     EXPECT_TRUE(options.report);
     EXPECT_EQ(options.frame_limit, 1u);
+    EXPECT_EQ(options.tty_fps, 5);
 }
 
 TEST(HostOptions, MachineOptionsGoToTheProfile) {
@@ -100,7 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"--snapshot",
                 "the host option --snapshot needs a value, as in "
                 "--snapshot=screen.png"},
-        BadCase{"--fullscreen=yes", "the host option --fullscreen takes no value"}),
+        BadCase{"--fullscreen=yes", "the host option --fullscreen takes no value"},
+        BadCase{"--tty-fps=0", "--tty-fps must be a whole number from 1 to 70, not '0'"},
+        BadCase{"--tty-fps=71", "--tty-fps must be a whole number from 1 to 70, not '71'"}),
     [](const auto& info) {
         return testnames::Identifier(std::string_view(info.param.word).substr(2));
     });
@@ -114,8 +118,9 @@ TEST(HostOptions, BadMachineOptionValueIsRefused) {
 
 TEST(HostOptions, HelpListsHostAndMachineOptions) {
     std::string help = HostOptionsHelp();
-    for (const char* name : {"--display=", "--script=", "--frames=", "--snapshot=", "--scale=",
-                             "--fullscreen", "--report", "--help-host", "--memory="}) {
+    for (const char* name :
+         {"--display=", "--script=", "--frames=", "--snapshot=", "--scale=", "--fullscreen",
+          "--report", "--help-host", "--tty-fps=", "--memory="}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
     }
 }

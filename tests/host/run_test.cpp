@@ -307,6 +307,15 @@ TEST_F(NoDisplayRun, NothingToShowOrDriveTheProgramIsAnErrorNotASilentRun) {
     EXPECT_TRUE(g_ran);
 }
 
+TEST_F(HeadlessRun, HeadlessWithNothingToEndTheRunWarnsButStillRuns) {
+    EXPECT_EQ(Run(RecordArguments, {}), 0);
+    EXPECT_TRUE(g_ran);
+    EXPECT_NE(err_.find("warning: headless with no --script or --frames"), std::string::npos)
+        << err_;
+    EXPECT_EQ(Run(RecordArguments, {"--frames=5"}), 0);
+    EXPECT_EQ(err_.find("warning"), std::string::npos) << err_;
+}
+
 TEST_F(HeadlessRun, VersionIsPrintedWithoutRunning) {
     EXPECT_EQ(Run(RecordArguments, {"--version"}), 0);
     EXPECT_FALSE(g_ran);

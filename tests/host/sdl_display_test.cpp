@@ -226,7 +226,7 @@ TEST_F(WindowRun, ScreenshotKeySavesTheScreenAndReachesNoProgram) {
     std::filesystem::current_path(here, ec);
     EXPECT_EQ(status, 'z');
     EXPECT_TRUE(std::filesystem::exists(dir / "test-001.png"));
-    EXPECT_TRUE(std::filesystem::exists(dir / "test-001.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "test-001.txt"));  // only the picture
     EXPECT_TRUE(std::filesystem::exists(dir / "test-002.png"));
 }
 

@@ -6,7 +6,8 @@
 source "$(dirname "$0")/common.bash"
 scenario_start kolbrin "$1" "$2"
 
-mkdir -p "$work/bin" "$work/tools" "$work/art" "$work/good" "$work/bad" "$work/home"
+mkdir -p "$work/bin" "$work/tools" "$work/art" "$work/good" "$work/bad" "$work/home" "$work/texts"
+printf 'hello from a text\n' > "$work/texts/note.txt"
 cp "$build/kolbrin" "$work/bin/kolbrin"
 printf '\033[1;36mHello\033[0m\r\n' > "$work/art/title.ans"
 printf 'x' > "$work/art/photo.png"
@@ -22,6 +23,7 @@ chmod 755 "$work/tools/showit"
 cat > "$work/bin/KOLBRIN.CNF" <<'CNF'
 External=*.PNG:SHOWIT $F -Q=
 FunctionAF2=SHOWIT from-alt-f2
+External=*.TXT:cat $F=
 CNF
 
 # A program stamped with the CRC-16/ARC of its body, and a copy changed after stamping.
@@ -33,7 +35,7 @@ chmod 755 "$work/good/good" "$work/bad/bad"
 run() {
     local dir=$1 script=$2
     printf '%b' "$script" > "$work/run.script"
-    (cd "$dir" && HOME="$work/home" PATH="$work/tools:/usr/bin:/bin" COMSPEC=/bin/bash \
+    (cd "$dir" && HOME="$work/home" PATH="${host_path:-$work/tools:/usr/bin:/bin}" COMSPEC=/bin/bash \
         PS1='kb$ ' "$work/bin/kolbrin" --display=headless --frames=20000 \
         --script="$work/run.script" > "$work/out.txt" 2> "$work/err.txt")
     status=$?
@@ -101,5 +103,29 @@ shows warning "Press <ESC> to abort or any other key to continue." "changed prog
 shows aborted "Program Aborted." "changed program"
 shows aborted "Gently massage your space bar..." "changed program"
 [ -f "$work/home/bad.ran" ] && fail "changed program: it ran after Esc"
+
+# A long host PATH (tool chains first, as on a developer's machine): the system directories
+# stay on the DOS PATH, so an External command still finds cat, and the user is told once
+# that PATH was shortened. Missing and repeated directories take no room at all.
+long=""
+for i in $(seq 1 6); do
+    mkdir -p "$work/toolchains/a-rather-long-tool-chain-directory-$i/bin"
+    long+="$work/toolchains/a-rather-long-tool-chain-directory-$i/bin:"
+done
+# Short directories last, so that no room is left for C:\USR\BIN once they are in.
+host_path="$long/etc:/opt:/var:/srv:/mnt:/run:/dev:/usr:/:/usr/bin:/bin"
+run "$work/texts" "wait 10\ntap Enter\nwait 30\n$(shot longpath)\ntap Esc\nwait 10\n"
+expect_ok "long PATH"
+shows longpath "hello from a text" "long PATH"
+grep -q "PATH shortened" "$work/err.txt" || fail "long PATH: the user is not told PATH was shortened"
+[ "$(grep -c "PATH shortened" "$work/err.txt")" -eq 1 ] || fail "long PATH: told more than once"
+missing=""
+for i in $(seq 1 30); do missing+="/no/such/directory-for-kolbrin-$i:/usr/bin:"; done
+host_path="$missing/bin"
+run "$work/texts" "wait 10\ntap Enter\nwait 30\n$(shot missing)\ntap Esc\nwait 10\n"
+expect_ok "missing PATH directories"
+shows missing "hello from a text" "missing PATH directories"
+grep -q "PATH shortened" "$work/err.txt" && fail "missing PATH directories: PATH called shortened"
+unset host_path
 
 scenario_end other_programs

@@ -36,6 +36,21 @@ eval "$(png_stats "$work/rip.png")"
 [ "$share" -lt 60 ] || fail "curves: one colour covers $share% of the screen"
 grep -q "Description" "$work/back.txt" || fail "curves: no browser after the key"
 
+# A RIP file of the user's, with no description file, opens in the RIP viewer with the
+# example configuration beside the program.
+mkdir -p "$work/lone" "$work/withcnf"
+cp "$build/kolbrin" "$work/withcnf/kolbrin"
+cp "$scenarios/../../docs/KOLBRIN.CNF" "$work/withcnf/KOLBRIN.CNF"
+cp "$samples/CURVES.RIP" "$work/lone/MINE.RIP"
+printf 'wait 10\ntap Enter\nwait 60\n%s\ntap Space\nwait 20\ntap Esc\nwait 10\n' "$(shot lone)" \
+    > "$work/run.script"
+(cd "$work/lone" && "$work/withcnf/kolbrin" --display=headless --frames=20000 \
+    --script="$work/run.script" > "$work/out.txt" 2> "$work/err.txt")
+status=$?
+[ "$status" -eq 0 ] || fail "lone RIP: status $status ($(cat "$work/err.txt"))"
+eval "$(png_stats "$work/lone.png")"
+[ "$width" = 640 ] && [ "$height" = 350 ] || fail "lone RIP: opened as ${width}x$height, not the RIP screen"
+
 # Two megabytes of long lines take longer than 20 frames to draw. Five frames after
 # opening, Space (a key, but not one that stops playback) leaves the drawing going on,
 # while Esc brings the browser back at once.

@@ -11,15 +11,19 @@ cp "$build/kolbrin" "$work/bin/kolbrin"
 printf 'AutoScroll=NO\nSAUCEDetect=YES\n' > "$work/bin/KOLBRIN.CNF"
 cp "$samples"/*.ANS "$samples"/*.BIN "$samples"/SAMPLES.DSC "$work/art/"
 
-tm() { tmux -L "kolbrin-tty-$$" -f /dev/null "$@"; }
+# Each start gets a server of its own: a new session on a server still shutting down after
+# kill-server dies with it.
+server=0
+tm() { tmux -L "kolbrin-tty-$$-$server" -f /dev/null "$@"; }
 trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
-# start COMMAND: runs it in a fresh 80x25 pane with 24-bit colour, from a shell that notes
+# start COMMAND [DIR]: runs it in DIR (default: the art) in a fresh 80x25 pane with 24-bit colour, from a shell that notes
 # the terminal's modes before and after, its status, and its process id.
 start() {
     tm kill-server 2>/dev/null
+    server=$((server + 1))
     rm -f "$work/before" "$work/after" "$work/status" "$work/pid"
-    tm new-session -d -x 80 -y 25 -e COLORTERM=truecolor -c "$work/art" \
+    tm new-session -d -x 80 -y 25 -e COLORTERM=truecolor -c "${2:-$work/art}" \
         "stty -g > $work/before; sh -c 'echo \$\$ > $work/pid; exec $1'; echo \$? > $work/status; stty -g > $work/after; sleep 60"
     wait_for "[ -s $work/pid ]"
 }
@@ -66,6 +70,33 @@ wait_for "screen | grep -q descent.ans" || fail "viewer: Esc did not come back"
 tm send-keys Escape
 expect_restored "normal end" 0
 screen | grep -q "Check out KOLBRIN.NEW for new features." || fail "normal end: no closing banner"
+
+# Typed keys arrive exactly as typed, however fast: a burst into the Ins mask prompt keeps
+# each character's Shift to itself ("*.bIN", not "*>BIN"), and a paste of 66 keys (30 typed
+# and rubbed out, then the mask and Enter) reaches the prompt whole, though the BIOS buffer
+# holds 15.
+start "$work/bin/kolbrin --display=tty"
+wait_for "screen | grep -q descent.ans" || fail "typing: no list"
+tm send-keys IC
+wait_for "screen | grep -q 'Enter a new file mask'" || fail "typing: no mask prompt"
+tm send-keys -l $'*.bIN\r'
+wait_for "screen | grep -q dunes.bin && ! screen | grep -q descent.ans" ||
+    fail "a burst typed into the mask prompt: $(screen | grep -E 'mask|\.ans|\.bin')"
+tm send-keys IC
+wait_for "screen | grep -q 'Enter a new file mask'" || fail "paste: no mask prompt"
+tm send-keys -l "$(for _ in $(seq 30); do printf 'x\177'; done)*.aNs"$'\r'
+wait_for "screen | grep -q descent.ans && ! screen | grep -q dunes.bin" ||
+    fail "a paste into the mask prompt: $(screen | grep -E 'mask|\.ans|\.bin')"
+# The same typed a key every 40 ms, faster than a press is let go by itself.
+tm send-keys IC
+wait_for "screen | grep -q 'Enter a new file mask'" || fail "keys: no mask prompt"
+for key in '*' . B i n; do tm send-keys -l "$key"; sleep 0.04; done
+wait_for "screen | grep -q 'mask: \*\.Bin'" || fail "keys 40 ms apart: $(screen | grep mask)"
+tm send-keys Enter
+wait_for "screen | grep -q dunes.bin && ! screen | grep -q descent.ans" ||
+    fail "keys 40 ms apart: the list is not the BIN files"
+tm send-keys Escape
+expect_restored "typing" 0
 
 # A held key: a terminal that sends no releases gets each press let go after a moment, so a
 # tap of Down scrolls a line or two; one that speaks the kitty keyboard protocol (its answer
@@ -116,5 +147,43 @@ start "$build/blaze --display=tty"
 wait_for "colours | grep -q '48;2;2[0-9][0-9];'" || fail "blaze: no bright picture"
 tm send-keys Space
 expect_restored "blaze" 0
+
+# Blaze's fire changes every frame, but a terminal gets at most 10 pictures a second of it
+# (each about 13 KB at 80x25): far less in 3 seconds than one picture a frame (70 a second,
+# about 2.7 MB) or 25 a second (1 MB). Bytes, not times: a slow machine only sends fewer.
+start "$build/blaze --display=tty"
+wait_for "colours | grep -q '48;2;2[0-9][0-9];'" || fail "blaze: no picture to measure"
+tm pipe-pane -o "cat > $work/sent"
+sleep 3
+tm pipe-pane
+sent=$(stat -c %s "$work/sent" 2>/dev/null || echo 0)
+[ "$sent" -gt 0 ] && [ "$sent" -lt 650000 ] || fail "blaze: $sent bytes sent in 3 seconds"
+tm send-keys Space
+expect_restored "blaze measured" 0
+
+# A picture that stops changing (a RIP file drawn to its end) is the last frame: once the
+# screen is still, it is what a fresh picture of the frame shows (sent again after a resize).
+mkdir -p "$work/rip"
+cp "$samples/CURVES.RIP" "$work/rip/MINE.RIP"
+start "$work/bin/kolbrin --display=tty" "$work/rip"
+wait_for "screen | grep -q mine.rip" || fail "rip: no browser"
+tm send-keys Enter
+still() {  # the pane shows the same for half a second
+    local a b
+    a=$(colours)
+    sleep 0.5
+    b=$(colours)
+    [ "$a" = "$b" ] && [ -n "$(screen | tr -d ' \n')" ]
+}
+wait_for still || fail "rip: the picture did not settle"
+last=$(colours)
+tm resize-window -x 60 -y 25
+sleep 0.5
+tm resize-window -x 80 -y 25
+wait_for "still && [ \"\$(colours)\" = \"\$last\" ]" || fail "rip: the last picture sent is not the last frame"
+tm send-keys Escape
+wait_for "screen | grep -q mine.rip" || fail "rip: Esc did not come back"
+tm send-keys Escape
+expect_restored "rip" 0
 
 scenario_end tty

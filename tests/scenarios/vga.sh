@@ -87,7 +87,42 @@ grep -q "Description" "$work/a1.txt" || fail "alt-b: the browser is not redrawn"
 # A directory in the bitmap's place: "ARGH" and the system's text on standard error.
 mkdir -p "$work/taken/PIC.BMP"
 picture "$work/taken/pic.ans" pic
-run "$work/taken" "wait 10\ncombo Alt+B\nwait 20\ntap Esc\nwait 10\n"
+run "$work/taken" "wait 10\ncombo Alt+B\nwait 20\n$(shot t1)\ntap Esc\nwait 10\n"
 grep -q "^ARGH: Permission denied" "$work/err.txt" || fail "alt-b refused: $(cat "$work/err.txt")"
+# Nothing written: the entry keeps its name.
+grep -q "pic\.ans" "$work/t1.txt" || fail "alt-b refused: the entry was renamed"
+
+# Written: the entry takes the bitmap's name, but the description file still describes the
+# picture under its own name (no line that would type the bitmap as the picture).
+mkdir -p "$work/renamed"
+picture "$work/renamed/pic.ans" pic
+run "$work/renamed" "wait 10\ncombo Alt+B\nwait 20\n$(shot r1)\ncombo Alt+D\nwait 10\ntap Esc\nwait 10\n"
+[ -f "$work/renamed/PIC.BMP" ] || fail "alt-b rename: no PIC.BMP"
+grep -q "pic\.BMP" "$work/r1.txt" || fail "alt-b rename: the entry is not renamed to its bitmap"
+dsc="$work/renamed/RENAMED.DSC"
+[ -f "$dsc" ] || fail "alt-b rename: no description file: $(ls "$work/renamed")"
+grep -qi "^pic\.ans,ANSI," "$dsc" || fail "alt-b rename: no line for pic.ans: $(cat "$dsc")"
+grep -qi "^pic\.bmp," "$dsc" && fail "alt-b rename: a line types the bitmap: $(cat "$dsc")"
+
+# The same for a BIN: renamed only once its bitmap is there, described under its own name.
+samples=$(cd "$scenarios/../../samples" && pwd)
+mkdir -p "$work/bintaken/DUNES.BMP" "$work/binok"
+cp "$samples/DUNES.BIN" "$work/bintaken/"
+cp "$samples/DUNES.BIN" "$work/binok/"
+run "$work/bintaken" "wait 10\ncombo Alt+B\nwait 30\n$(shot bt1)\ntap Esc\nwait 10\n"
+grep -q "^ARGH: Permission denied" "$work/err.txt" || fail "alt-b bin refused: $(cat "$work/err.txt")"
+grep -q "dunes\.bin" "$work/bt1.txt" || fail "alt-b bin refused: the entry was renamed"
+run "$work/binok" "wait 10\ncombo Alt+B\nwait 30\n$(shot bo1)\ncombo Alt+D\nwait 10\ntap Esc\nwait 10\n"
+[ -f "$work/binok/DUNES.BMP" ] || fail "alt-b bin: no DUNES.BMP"
+grep -q "dunes\.BMP" "$work/bo1.txt" || fail "alt-b bin: the entry is not renamed to its bitmap"
+grep -qi "^dunes\.bin,BIN," "$work/binok/BINOK.DSC" || fail "alt-b bin: no line for dunes.bin"
+grep -qi "^dunes\.bmp," "$work/binok/BINOK.DSC" && fail "alt-b bin: a line types the bitmap as BIN"
+
+# A picture named like its own bitmap is refused with the reason.
+mkdir -p "$work/self"
+picture "$work/self/LOGO.BMP" logo
+printf 'LOGO.BMP,ANSI,Logo,Kolbrin team\r\n' > "$work/self/SELF.DSC"
+run "$work/self" "wait 10\ncombo Alt+B\nwait 20\ntap Esc\nwait 10\n"
+grep -q "^ARGH: .*is the picture itself" "$work/err.txt" || fail "alt-b self: $(cat "$work/err.txt")"
 
 scenario_end vga
