@@ -122,6 +122,7 @@ std::string RenderUsage() {
            "  -j N      threads writing PNGs (default: one a processor, up to 8)\n"
            "  -q        no progress line\n"
            "  -v        the version\n"
+           "No input file is ever written over: a PNG that would replace one is refused.\n"
            "Exit status: 0 when every picture was written, 1 when any failed (the others\n"
            "are still written), 2 for a bad command line.\n";
 }

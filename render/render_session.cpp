@@ -23,6 +23,7 @@
 #include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "machine/vga.h"
+#include "runtime/io.h"
 #include "runtime/stdlib.h"
 #include "startup/debug.h"
 #include "startup/reset.h"
@@ -295,7 +296,13 @@ bool RenderSession::Decode(const std::string& host_path, CellPicture* picture, s
             break;
         case FT_BIN: {
             // A BIN file shorter than three rows, an empty one too, is a blank picture as
-            // other short files are; the file was found readable above.
+            // other short files are: its negative length is no failure, only an open is.
+            const int handle = rt::open(dos->c_str(), rt::kOpenRead | rt::kOpenBinary);
+            if (handle < 0) {
+                *error = "cannot be read";
+                return false;
+            }
+            rt::close(handle);
             BIN_Load(dos->c_str());
             const bool sauce_width = SAUCEDetect != 0 && DIR_ReadSauce(dos->c_str()) != 0;
             TakeLook(machine_->vga(), picture);

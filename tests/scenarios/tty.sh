@@ -87,6 +87,14 @@ wait_for "screen | grep -q 'Enter a new file mask'" || fail "paste: no mask prom
 tm send-keys -l "$(for _ in $(seq 30); do printf 'x\177'; done)*.aNs"$'\r'
 wait_for "screen | grep -q descent.ans && ! screen | grep -q dunes.bin" ||
     fail "a paste into the mask prompt: $(screen | grep -E 'mask|\.ans|\.bin')"
+# The same typed a key every 40 ms, faster than a press is let go by itself.
+tm send-keys IC
+wait_for "screen | grep -q 'Enter a new file mask'" || fail "keys: no mask prompt"
+for key in '*' . B i n; do tm send-keys -l "$key"; sleep 0.04; done
+wait_for "screen | grep -q 'mask: \*\.Bin'" || fail "keys 40 ms apart: $(screen | grep mask)"
+tm send-keys Enter
+wait_for "screen | grep -q dunes.bin && ! screen | grep -q descent.ans" ||
+    fail "keys 40 ms apart: the list is not the BIN files"
 tm send-keys Escape
 expect_restored "typing" 0
 
