@@ -19,11 +19,17 @@ env -u DISPLAY -u WAYLAND_DISPLAY make -s -C "$source_dir" -o programs run BUILD
     </dev/null >"$work/out.txt" 2>&1 || fail "make run: status $?: $(tail -3 "$work/out.txt")"
 cmp -s "$example" "$work/b/KOLBRIN.CNF" || fail "make run: the example was not put beside kolbrin"
 [ -s "$work/b/kolbrin.png" ] || fail "make run: no picture of the browser"
+# The browser ran on a copy of the samples in the build folder, made fresh for each run, so
+# what a user deletes or writes there never touches the project's own files.
+cmp -s "$source_dir/samples/KOLBRIN.ANS" "$work/b/samples/KOLBRIN.ANS" ||
+    fail "make run: the samples were not copied beside the build"
+touch "$work/b/samples/LEFTOVER.ANS"
 # One that is there already stays.
 echo "AutoScroll=NO" > "$work/b/KOLBRIN.CNF"
 env -u DISPLAY -u WAYLAND_DISPLAY make -s -C "$source_dir" -o programs run BUILD="$work/b" \
     </dev/null >/dev/null 2>&1
 [ "$(cat "$work/b/KOLBRIN.CNF")" = "AutoScroll=NO" ] || fail "make run: replaced a configuration"
+[ -e "$work/b/samples/LEFTOVER.ANS" ] && fail "make run: the copy of the samples was not made afresh"
 
 # The example: no line longer than the 79 characters read at a time, every setting line a
 # key of the table, and with it a picture's SAUCE title and author show in the list.
