@@ -24,7 +24,9 @@ struct WriteCase {
     std::function<void()> draw;
 };
 
-class BgiWritesTest : public BgiTest, public ::testing::WithParamInterface<WriteCase> {
+// The parameter base comes first: the fixture holds a whole machine, and a base past it
+// would lie further from the object's start than the sanitizer's type check accepts.
+class BgiWritesTest : public ::testing::WithParamInterface<WriteCase>, public BgiTest {
   protected:
     // The region every shape stays within.
     static constexpr int kLeft = 0, kTop = 0, kRight = 200, kBottom = 120;
