@@ -17,7 +17,7 @@ struct Image {
     std::vector<GifColorType> local_table;  // empty: the global table
 };
 
-struct GifSpec {
+struct GifPicture {
     int width = 0, height = 0;
     std::vector<GifColorType> global_table;  // a power of two entries, or empty
     std::vector<Image> images;
@@ -31,23 +31,23 @@ inline int Append(GifFileType* gif, const GifByteType* data, int count) {
     return count;
 }
 
-inline std::string Encode(const GifSpec& spec) {
+inline std::string Encode(const GifPicture& picture) {
     std::string out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, Append, &error);
     if (gif == nullptr) return out;
-    EGifSetGifVersion(gif, spec.gif89);
+    EGifSetGifVersion(gif, picture.gif89);
     auto map_of = [](const std::vector<GifColorType>& table) -> ColorMapObject* {
         if (table.empty()) return nullptr;
         return GifMakeMapObject(int(table.size()), table.data());
     };
-    ColorMapObject* global = map_of(spec.global_table);
-    EGifPutScreenDesc(gif, spec.width, spec.height, 8, 0, global);
-    for (size_t i = 0; i < spec.images.size(); ++i) {
-        const Image& image = spec.images[i];
-        if (i == 0 && spec.transparent >= 0) {
+    ColorMapObject* global = map_of(picture.global_table);
+    EGifPutScreenDesc(gif, picture.width, picture.height, 8, 0, global);
+    for (size_t i = 0; i < picture.images.size(); ++i) {
+        const Image& image = picture.images[i];
+        if (i == 0 && picture.transparent >= 0) {
             GraphicsControlBlock gcb{};
-            gcb.TransparentColor = spec.transparent;
+            gcb.TransparentColor = picture.transparent;
             GifByteType block[4];
             EGifGCBToExtension(&gcb, block);
             EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, block);
@@ -105,13 +105,13 @@ inline Image Pattern(int width, int height, int colours, int left = 0, int top =
 }
 
 inline std::string SimpleGif(int width, int height, bool interlaced = false) {
-    GifSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.global_table = Ramp(256);
-    spec.images.push_back(Pattern(width, height, 256));
-    spec.images[0].interlaced = interlaced;
-    return Encode(spec);
+    GifPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.global_table = Ramp(256);
+    picture.images.push_back(Pattern(width, height, 256));
+    picture.images[0].interlaced = interlaced;
+    return Encode(picture);
 }
 
 }  // namespace giftest

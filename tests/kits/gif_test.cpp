@@ -12,7 +12,7 @@
 namespace {
 
 using giftest::Encode;
-using giftest::GifSpec;
+using giftest::GifPicture;
 using giftest::Pattern;
 using giftest::Ramp;
 using kittest::KitTest;
@@ -52,13 +52,13 @@ class GifTest : public KitTest {
 
 TEST_F(GifTest, InfoGivesSizeColourCountAndTheGlobalTable) {
     for (bool gif89 : {false, true}) {
-        GifSpec spec;
-        spec.width = 40;
-        spec.height = 30;
-        spec.global_table = Ramp(16);
-        spec.images.push_back(Pattern(40, 30, 16));
-        spec.gif89 = gif89;
-        const std::string bytes = Encode(spec);
+        GifPicture picture;
+        picture.width = 40;
+        picture.height = 30;
+        picture.global_table = Ramp(16);
+        picture.images.push_back(Pattern(40, 30, 16));
+        picture.gif89 = gif89;
+        const std::string bytes = Encode(picture);
         ASSERT_EQ(bytes.substr(0, 6), gif89 ? "GIF89a" : "GIF87a");
         const Info i = Read(MakeFile("SMALL.GIF", bytes));
         EXPECT_EQ(i.result, 1);
@@ -100,17 +100,17 @@ TEST_F(GifTest, InterlacedPictureDrawsItsRowsInPlace) {
 }
 
 TEST_F(GifTest, LocalTableOffsetTransparencyAndOnlyTheFirstImage) {
-    GifSpec spec;
-    spec.width = 50;
-    spec.height = 40;
-    spec.global_table = Ramp(2);
+    GifPicture picture;
+    picture.width = 50;
+    picture.height = 40;
+    picture.global_table = Ramp(2);
     giftest::Image first = Pattern(20, 10, 8, 5, 7);
     first.local_table = Ramp(8);
     for (auto& c : first.local_table) c.Blue = 99;
-    spec.images.push_back(first);
-    spec.images.push_back(Pattern(50, 40, 2));  // a second frame, never shown
-    spec.transparent = 3;                       // shown as the colour it indexes
-    const std::string path = MakeFile("ANIM.GIF", Encode(spec));
+    picture.images.push_back(first);
+    picture.images.push_back(Pattern(50, 40, 2));  // a second frame, never shown
+    picture.transparent = 3;                       // shown as the colour it indexes
+    const std::string path = MakeFile("ANIM.GIF", Encode(picture));
     const Info i = Read(path);
     EXPECT_EQ(i.result, 1);
     EXPECT_EQ(i.width, 50);
