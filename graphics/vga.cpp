@@ -18,6 +18,8 @@
 
 namespace {
 
+using namespace keystate;
+
 using pc::CrtcReg;
 using pc::SeqReg;
 using pc::VgaPort;
@@ -35,35 +37,6 @@ constexpr int32_t kNarrowRows = 196, kWideRows = 98;
 constexpr int16_t kToggleRest = 5;
 constexpr int16_t kCounterCap = 110;
 constexpr int16_t kTopSpeed = 4;
-
-// Key-state map indices: scan codes, E0h-prefixed keys at scan code + 128.
-enum Key : uint8_t {
-    kEsc = 0x01,
-    kEnter = 0x1C,
-    kG = 0x22,
-    kLeftShift = 0x2A,
-    kRightShift = 0x36,
-    kPadHome = 0x47,
-    kPadUp = 0x48,
-    kPadPgUp = 0x49,
-    kPadMinus = 0x4A,
-    kPadPlus = 0x4E,
-    kPadEnd = 0x4F,
-    kPadDown = 0x50,
-    kPadPgDn = 0x51,
-    kPadIns = 0x52,
-    kPadDel = 0x53,
-    kGrey = 0x80,
-    kPadEnter = kGrey + kEnter,
-};
-
-bool Held(uint8_t key) {
-    return KeyDown[key] != 0;
-}
-// A cursor key on the keypad or its grey twin.
-bool CursorHeld(uint8_t pad_key) {
-    return Held(pad_key) || Held(uint8_t(pad_key + kGrey));
-}
 
 void Sequencer(uint8_t index, uint8_t value) {
     rt::outportb(VgaPort::kSeqIndex, index);

@@ -21,6 +21,8 @@ int16_t ViewerFixedLayout = 0;
 
 namespace {
 
+using namespace keystate;
+
 constexpr uint16_t kTextSegment = 0xB800;
 // The picture starts right after the status bar, at character 244.
 constexpr uint16_t kPictureStart = kStatusBarBytes;
@@ -48,48 +50,6 @@ constexpr int kPixelsPerCell = 8;
 // A toggle acts again only after its key has been up for more than this many frames.
 constexpr int16_t kToggleRest = 5;
 constexpr int16_t kCounterCap = 110;
-
-// Key-state map indices: scan codes, E0h-prefixed keys at scan code + 128.
-enum Key : uint8_t {
-    kEsc = 0x01,
-    kEnter = 0x1C,
-    kG = 0x22,
-    kLeftShift = 0x2A,
-    kB = 0x30,
-    kRightShift = 0x36,
-    kSpace = 0x39,
-    kNumLock = 0x45,
-    kPadHome = 0x47,
-    kPadUp = 0x48,
-    kPadPgUp = 0x49,
-    kPadMinus = 0x4A,
-    kPadLeft = 0x4B,
-    kPadRight = 0x4D,
-    kPadPlus = 0x4E,
-    kPadEnd = 0x4F,
-    kPadDown = 0x50,
-    kPadPgDn = 0x51,
-    kPadIns = 0x52,
-    kPadDel = 0x53,
-    kGrey = 0x80,
-    kPadEnter = kGrey + kEnter,
-    kPadSlash = kGrey + 0x35,
-    kHome = kGrey + kPadHome,
-    kUp = kGrey + kPadUp,
-    kPgUp = kGrey + kPadPgUp,
-    kLeft = kGrey + kPadLeft,
-    kRight = kGrey + kPadRight,
-    kEnd = kGrey + kPadEnd,
-    kDown = kGrey + kPadDown,
-    kPgDn = kGrey + kPadPgDn,
-};
-
-bool Held(uint8_t key) {
-    return KeyDown[key] != 0;
-}
-bool Held(uint8_t a, uint8_t b) {
-    return Held(a) || Held(b);
-}
 
 void WriteText(uint16_t offset, const void* bytes, size_t count) {
     rt::far_from_native(rt::MK_FP(kTextSegment, offset), bytes, count);
