@@ -4,6 +4,7 @@
 
 #include "browser/config.h"
 #include "graphics/vga_cells.h"
+#include "graphics/view_keys.h"
 #include "kits/svga/svgakit.h"
 #include "runtime/bios.h"
 #include "runtime/stdio.h"
@@ -16,25 +17,15 @@
 namespace {
 
 using namespace keystate;
+using namespace view_keys;
 
 // A toggle acts again only after its key has been up for more than this many frames.
 constexpr int16_t kToggleRest = 5;
 constexpr int16_t kCounterCap = 110;
 constexpr int16_t kTopSpeed = 4;
 
-void WaitForRelease(uint8_t pad_key) {
-    while (CursorHeld(pad_key)) TXT_WaitRetrace();
-}
-
 int32_t MaxTop(const SvgaScroll& s) {
     return std::max<int32_t>(0, s.n - s.g.height / 2);
-}
-
-// Every way out of the frame loop that hands the screen back to the caller.
-int16_t Leave(int16_t result) {
-    TXT_CursorNormal();
-    KEY_RemoveStateMap();
-    return result;
 }
 
 // Up, Down, Home, End, PgUp, PgDn: the first one held acts.
@@ -67,29 +58,6 @@ bool MoveKeys(SvgaScroll& s) {
     return true;
 }
 
-// Insert, Delete, keypad + and -: each ends the viewing with a request, acting once a press.
-bool RequestKey(int16_t* result) {
-    auto take = [](uint8_t key) {
-        if (!Held(key)) return false;
-        KeyDown[key] = 0;
-        return true;
-    };
-    if (take(kPadIns)) {
-        *result = Leave(3);
-    } else if (take(kPadDel)) {
-        *result = Leave(2);
-    } else if (take(kPadPlus)) {
-        VideoMode = int16_t((VideoMode + 1) % kVideoModeCount);
-        *result = Leave(1);
-    } else if (take(kPadMinus)) {
-        VideoMode = int16_t((VideoMode + kVideoModeCount - 1) % kVideoModeCount);
-        *result = Leave(1);
-    } else {
-        return false;
-    }
-    return true;
-}
-
 // The picture moved by `moved` lines: the drawn block follows, and the 4 or 5 text lines at
 // the leading edge (the most it can move is 4) are drawn anew. k counts row units, half
 // text lines, as in the VGA renderer.
@@ -108,10 +76,6 @@ void ScrollBlock(const SvgaScroll& s, int32_t moved) {
         svgakit::ScrollDown(x1, 0, x2, bottom, int16_t(-2 * moved), 0);
         for (int32_t line = s.top; line < s.top + k / 2; ++line) SVGA_DrawLine(2 * line, s.top);
     }
-}
-
-bool LeaveKeyHeld() {
-    return Held(kEsc) || Held(kEnter) || Held(kPadEnter);
 }
 
 }  // namespace
@@ -174,7 +138,7 @@ int16_t SVGA_Step(SvgaScroll& s) {
         TXT_ToggleGrey();
     }
     int16_t result;
-    if (RequestKey(&result)) return result;
+    if (TakeRequest(&result)) return result;
 
     const int32_t before = s.top;
     s.top += s.speed;

@@ -5,6 +5,7 @@
 
 #include "browser/config.h"
 #include "graphics/vga_cells.h"
+#include "graphics/view_keys.h"
 #include "machine/vga.h"
 #include "runtime/bios.h"
 #include "runtime/dos.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using namespace keystate;
+using namespace view_keys;
 
 using pc::CrtcReg;
 using pc::SeqReg;
@@ -45,10 +47,6 @@ void Sequencer(uint8_t index, uint8_t value) {
 
 rt::far_void Graphics(int32_t offset) {
     return rt::MK_FP(kGraphicsSegment, uint16_t(offset & 0xFFFF));
-}
-
-void WaitForRelease(uint8_t pad_key) {
-    while (CursorHeld(pad_key)) TXT_WaitRetrace();
 }
 
 }  // namespace
@@ -188,13 +186,6 @@ struct Scroll {
     int32_t MaxTop() const { return std::max<int32_t>(0, n - rows / 2); }
 };
 
-// Every way out of the frame loop that hands the screen back to the caller.
-int16_t Leave(int16_t result) {
-    TXT_CursorNormal();
-    KEY_RemoveStateMap();
-    return result;
-}
-
 // Up, Down, Home, End, PgUp, PgDn: the first one held acts.
 bool MoveKeys(Scroll& s) {
     if (CursorHeld(kPadUp)) {
@@ -233,34 +224,6 @@ bool MoveKeys(Scroll& s) {
     return true;
 }
 
-// Insert, Delete, keypad + and -: each ends the viewing with a request, acting once a press.
-bool RequestKey(int16_t* result) {
-    auto take = [](uint8_t key) {
-        if (!Held(key)) return false;
-        KeyDown[key] = 0;
-        return true;
-    };
-    if (take(kPadIns)) {
-        *result = Leave(3);
-        return true;
-    }
-    if (take(kPadDel)) {
-        *result = Leave(2);
-        return true;
-    }
-    if (take(kPadPlus)) {
-        VideoMode = int16_t((VideoMode + 1) % kVideoModeCount);
-        *result = Leave(1);
-        return true;
-    }
-    if (take(kPadMinus)) {
-        VideoMode = int16_t((VideoMode + kVideoModeCount - 1) % kVideoModeCount);
-        *result = Leave(1);
-        return true;
-    }
-    return false;
-}
-
 // The new lines at the leading edge of the band and the old ones at the trailing edge.
 void DrawBand(const Scroll& s) {
     const int32_t e = 2 * s.top;
@@ -277,10 +240,6 @@ void DrawBand(const Scroll& s) {
             VGA_ClearLine(e + s.rows + i + 8);
         }
     }
-}
-
-bool LeaveKeyHeld() {
-    return Held(kEsc) || Held(kEnter) || Held(kPadEnter);
 }
 
 }  // namespace
@@ -333,7 +292,7 @@ int16_t VGA_View(int32_t n) {
             TXT_ToggleGrey();
         }
         int16_t result;
-        if (RequestKey(&result)) return result;
+        if (TakeRequest(&result)) return result;
 
         s.top += s.speed;
         if (s.top > s.n - s.rows / 2) {
