@@ -21,14 +21,12 @@ constexpr uint32_t kScreen = 0xB8000, kScreenBytes = 4000, kTextWindowBytes = 0x
 constexpr uint8_t kMark = 0xA5;
 
 fuzz::FuzzMachine& Machine() {
-    static fuzz::FuzzMachine* machine = [] {
-        auto* m = new fuzz::FuzzMachine("anim-fuzz");
-        I_ResetModules();
-        if (I_InitMem() != 0) std::abort();
+    static fuzz::FuzzMachine& machine = []() -> fuzz::FuzzMachine& {
+        fuzz::FuzzMachine& m = fuzz::StoreMachine("anim-fuzz");
         TXT_SetTextMode(25);
         return m;
     }();
-    return *machine;
+    return machine;
 }
 
 }  // namespace

@@ -20,15 +20,9 @@
 namespace {
 
 fuzz::FuzzMachine& Machine() {
-    static fuzz::FuzzMachine* machine = [] {
-        pc::Profile profile;
-        profile.ems_pages = 16;  // a small store, so the line limit is reached often
-        auto* m = new fuzz::FuzzMachine("bin-fuzz", profile);
-        I_ResetModules();
-        if (I_InitMem() != 0) std::abort();
-        return m;
-    }();
-    return *machine;
+    pc::Profile profile;
+    profile.ems_pages = 16;  // a small store, so the line limit is reached often
+    return fuzz::StoreMachine("bin-fuzz", profile);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include "machine/machine.h"
 #include "runtime/stdlib.h"
+#include "startup/reset.h"
+#include "store/memory.h"
 
 namespace fuzz {
 
@@ -47,5 +49,17 @@ class FuzzMachine {
     std::filesystem::path root_;
     std::unique_ptr<pc::Machine> machine_;
 };
+
+// The one machine of a target's whole run, with Kolbrin's modules reset and the line store
+// set up as at start-up.
+inline FuzzMachine& StoreMachine(const char* target, pc::Profile profile = pc::Profile{}) {
+    static FuzzMachine* machine = [&] {
+        auto* m = new FuzzMachine(target, profile);
+        I_ResetModules();
+        if (I_InitMem() != 0) std::abort();
+        return m;
+    }();
+    return *machine;
+}
 
 }  // namespace fuzz

@@ -24,13 +24,7 @@
 namespace {
 
 fuzz::FuzzMachine& Machine() {
-    static fuzz::FuzzMachine* machine = [] {
-        auto* m = new fuzz::FuzzMachine("rip-fuzz");
-        I_ResetModules();
-        if (I_InitMem() != 0) std::abort();
-        return m;
-    }();
-    return *machine;
+    return fuzz::StoreMachine("rip-fuzz");
 }
 
 }  // namespace

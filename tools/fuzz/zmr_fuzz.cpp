@@ -18,13 +18,7 @@
 namespace {
 
 fuzz::FuzzMachine& Machine() {
-    static fuzz::FuzzMachine* machine = [] {
-        auto* m = new fuzz::FuzzMachine("zmr-fuzz");
-        I_ResetModules();
-        if (I_InitMem() != 0) std::abort();
-        return m;
-    }();
-    return *machine;
+    return fuzz::StoreMachine("zmr-fuzz");
 }
 
 }  // namespace
