@@ -401,7 +401,9 @@ void DosFiles::Read(Registers& regs) {
                        (start + uint32_t(n) <= kVideoWindowStart ||
                         start >= kVideoWindowStart + kVideoWindowSize) &&
                        start + uint32_t(n) <= 0xF0000;
-    if (plain) {
+    if (n == 0) {
+        // Nothing read (end of file, or a read of no bytes): memory stays as it was.
+    } else if (plain) {
         // Ordinary memory, no segment wrap: one copy (the bus would do the same).
         std::memcpy(m.mem.data() + start, buffer.data(), size_t(n));
         m.Activity();

@@ -220,8 +220,7 @@ bool RestoreFromEms() {
 bool FilePiece(uint16_t segment, uint16_t paragraphs, bool write) {
     const uint16_t function = write ? 0x4000 : 0x3F00;
     auto transfer = [&](uint16_t seg, uint16_t bytes) {
-        // Reading nothing reads nothing; writing nothing is the last write of a piece.
-        if (!write && bytes == 0) return true;
+        // Writing nothing is the last write of a piece; reading nothing reads nothing.
         Call c = Dos(function, cb->handle, bytes, 0, seg);
         if (write && SwapWriteCount < kSwapWriteLog) SwapWriteLengths[SwapWriteCount++] = bytes;
         return !c.carry && c.r.x.ax == bytes;
