@@ -133,6 +133,7 @@ void Machine::WriteSpan(uint32_t linear, const uint8_t* bytes, uint8_t fill, siz
     if (linear - kVideoWindowStart < kVideoWindowSize &&
         count <= kVideoWindowStart + kVideoWindowSize - linear &&
         vga_->MemWriteSpan(linear - kVideoWindowStart, bytes, fill, count)) {
+        Charge(kVideoByteNs * int64_t(count));  // a block costs what its bytes one by one do
         return;
     }
     for (size_t i = 0; i < count; ++i) Write8(linear + uint32_t(i), bytes ? bytes[i] : fill);
