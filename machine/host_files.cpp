@@ -304,7 +304,8 @@ bool HostTree::IsPack(std::string_view path) const {
 std::string HostTree::PackTrouble(std::string_view path) const {
     InPack p;
     if (!FindInPack(path, true, &p)) return "";
-    if (p.inner.empty()) return p.pack->problem().empty() ? "" : p.pack->name() + ": " + p.pack->problem();
+    if (p.inner.empty())
+        return p.pack->problem().empty() ? "" : p.pack->name() + ": " + p.pack->problem();
     const pack::Member* m = p.pack->Find(p.inner);
     if (m == nullptr || m->directory) return "";
     pack::Contents c = p.pack->Read(p.inner);
@@ -417,10 +418,14 @@ int OpenMember(const std::shared_ptr<pack::Pack>& pack, const std::string& inner
     if ((flags & O_DIRECTORY) != 0) return -ENOTDIR;
     pack::Contents c = pack->Read(inner);
     switch (c.status) {
-        case pack::Status::Ok: break;
-        case pack::Status::Encrypted: return -EACCES;
-        case pack::Status::TooLarge: return -EFBIG;
-        default: return -EIO;
+        case pack::Status::Ok:
+            break;
+        case pack::Status::Encrypted:
+            return -EACCES;
+        case pack::Status::TooLarge:
+            return -EFBIG;
+        default:
+            return -EIO;
     }
     const int fd = ::memfd_create("pack-member", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0) return -errno;

@@ -140,7 +140,9 @@ bool LooksLikePack(std::string_view name, const uint8_t* head, size_t size) {
     if (starts("ustar", 257)) return true;
     if (starts("070707") || starts("070701") || starts("070702")) return true;  // cpio
     // A compressed stream is a pack only when its name says tar: foo.ans.gz is one file.
-    if (tar_name && (starts("\x1F\x8B") || starts("BZh") || starts("\xFD" "7zXZ") ||
+    if (tar_name && (starts("\x1F\x8B") || starts("BZh") ||
+                     starts("\xFD"
+                            "7zXZ") ||
                      starts("\x28\xB5\x2F\xFD") || starts("LZIP") || starts("\x1F\x9D"))) {
         return true;
     }
@@ -158,8 +160,8 @@ struct Pack::Reader {
         a = archive_read_new();
         Support(a);
         if (pack.bytes_) {
-            opened = archive_read_open_memory(a, pack.bytes_->data(), pack.bytes_->size()) ==
-                     ARCHIVE_OK;
+            opened =
+                archive_read_open_memory(a, pack.bytes_->data(), pack.bytes_->size()) == ARCHIVE_OK;
             return;
         }
         struct stat st {};
@@ -193,7 +195,8 @@ struct Pack::Reader {
     }
     static la_int64_t Skip(archive*, void* self, la_int64_t request) {
         auto* r = static_cast<Reader*>(self);
-        const int64_t step = std::max<int64_t>(0, std::min<int64_t>(request, r->size - r->position));
+        const int64_t step =
+            std::max<int64_t>(0, std::min<int64_t>(request, r->size - r->position));
         r->position += step;
         return step;
     }
@@ -342,10 +345,9 @@ Contents Pack::Read(std::string_view path) {
         out.message = label + " is encrypted: not read";
         return out;
     }
-    const std::string too_large =
-        label + " is too large to open from a pack (more than " +
-        std::to_string(kMemberLimit >> 20) + " MB, or packed more than " +
-        std::to_string(kRatioLimit) + " to 1)";
+    const std::string too_large = label + " is too large to open from a pack (more than " +
+                                  std::to_string(kMemberLimit >> 20) + " MB, or packed more than " +
+                                  std::to_string(kRatioLimit) + " to 1)";
     if (m->size > kMemberLimit) {
         out.status = Status::TooLarge;
         out.message = too_large;
@@ -385,13 +387,14 @@ Contents Pack::Read(std::string_view path) {
             const bool secret = why.find("assphrase") != std::string::npos ||
                                 why.find("ncrypt") != std::string::npos;
             out.status = secret ? Status::Encrypted : Status::Damaged;
-            out.message = secret ? label + " is encrypted: not read"
-                                 : label + ": damaged pack (" + why + ")";
+            out.message =
+                secret ? label + " is encrypted: not read" : label + ": damaged pack (" + why + ")";
             return out;
         }
         // A bomb: more than the bound, or an expansion no picture needs.
         const uint64_t total = bytes->size() + uint64_t(n);
-        const int64_t packed = std::max<int64_t>(1, archive_filter_bytes(reader.a, -1) - packed_start);
+        const int64_t packed =
+            std::max<int64_t>(1, archive_filter_bytes(reader.a, -1) - packed_start);
         if (total > kMemberLimit ||
             (total >= kRatioFloor && total > kRatioLimit * uint64_t(packed))) {
             out.status = Status::TooLarge;
@@ -441,17 +444,15 @@ std::shared_ptr<Pack> OpenFile(int fd, std::string name) {
     constexpr size_t kRecent = 8;
     struct stat st {};
     uint8_t head[kHeadBytes];
-    const ssize_t n = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
-                          ? ::pread(fd, head, sizeof head, 0)
-                          : -1;
+    const ssize_t n =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::pread(fd, head, sizeof head, 0) : -1;
     if (n < 0 || !LooksLikePack(name, head, size_t(n))) {
         ::close(fd);
         return nullptr;
     }
     const std::string key = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
-                            std::to_string(st.st_size) + ":" +
-                            std::to_string(st.st_mtim.tv_sec) + "." +
-                            std::to_string(st.st_mtim.tv_nsec);
+                            std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) +
+                            "." + std::to_string(st.st_mtim.tv_nsec);
     std::lock_guard<std::mutex> lock(mutex);
     for (auto it = recent.begin(); it != recent.end(); ++it) {
         if (it->first == key) {

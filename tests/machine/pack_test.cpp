@@ -72,8 +72,8 @@ TEST_F(PackTest, ListsEveryFormatWithImpliedDirectoriesAndReadsMembers) {
                                 packmake::File("art/sub/pic.ans", "\x1b[31mred")}));
         ASSERT_TRUE(p);
         EXPECT_EQ(p->problem(), "");
-        EXPECT_EQ(Paths(*p), (std::set<std::string>{"FILE_ID.DIZ", "art/", "art/sub/",
-                                                    "art/sub/pic.ans"}));
+        EXPECT_EQ(Paths(*p),
+                  (std::set<std::string>{"FILE_ID.DIZ", "art/", "art/sub/", "art/sub/pic.ans"}));
         EXPECT_EQ(p->Names(""), (std::vector<std::string>{"FILE_ID.DIZ", "art"}));
         Contents c = p->Read("art/sub/pic.ans");
         ASSERT_EQ(c.status, Status::Ok) << c.message;
@@ -84,18 +84,16 @@ TEST_F(PackTest, ListsEveryFormatWithImpliedDirectoriesAndReadsMembers) {
 }
 
 TEST_F(PackTest, HostileMembersAreConfinedLinksLeftOutDuplicatesKeepTheFirst) {
-    auto p = OpenPath(Make("hostile.tar", "tar",
-                           {packmake::File("../../escape.ans", "up"),
-                            packmake::File("/abs.ans", "abs"),
-                            packmake::File("C:\\DOS\\drive.ans", "drive"),
-                            packmake::Link("link.ans", "/etc/passwd"),
-                            packmake::Link("hard.ans", "abs.ans", true),
-                            packmake::File("dup.ans", "first"),
-                            packmake::File("dup.ans", "second"),
-                            packmake::File("abs.ans/under.ans", "under a file")}));
+    auto p = OpenPath(Make(
+        "hostile.tar", "tar",
+        {packmake::File("../../escape.ans", "up"), packmake::File("/abs.ans", "abs"),
+         packmake::File("C:\\DOS\\drive.ans", "drive"), packmake::Link("link.ans", "/etc/passwd"),
+         packmake::Link("hard.ans", "abs.ans", true), packmake::File("dup.ans", "first"),
+         packmake::File("dup.ans", "second"),
+         packmake::File("abs.ans/under.ans", "under a file")}));
     ASSERT_TRUE(p);
-    EXPECT_EQ(Paths(*p), (std::set<std::string>{"escape.ans", "abs.ans", "DOS/", "DOS/drive.ans",
-                                                "dup.ans"}));
+    EXPECT_EQ(Paths(*p),
+              (std::set<std::string>{"escape.ans", "abs.ans", "DOS/", "DOS/drive.ans", "dup.ans"}));
     Contents c = p->Read("dup.ans");
     ASSERT_EQ(c.status, Status::Ok);
     EXPECT_EQ(std::string(c.bytes->begin(), c.bytes->end()), "first");
@@ -113,8 +111,9 @@ TEST_F(PackTest, EncryptedMemberIsListedAndRefusedWithAMessage) {
 }
 
 TEST_F(PackTest, DamagedPacksSayWhyAndKeepWhatWasListed) {
-    const std::string good = Make("good.zip", "zip", {packmake::File("a.ans", std::string(4000, 'a')),
-                                                      packmake::File("b.ans", "b")});
+    const std::string good =
+        Make("good.zip", "zip",
+             {packmake::File("a.ans", std::string(4000, 'a')), packmake::File("b.ans", "b")});
     std::string bytes;
     {
         std::ifstream in(good, std::ios::binary);
@@ -270,15 +269,15 @@ TEST_F(PackDosTest, EveryChangeFailsAsOnAReadOnlyDiskAndNothingAppears) {
         const char* path;
         const char* second;
     };
-    for (const Case& c : {Case{"create", 0x3C00, "D:\\ART.ZIP\\NEW.ANS", ""},
-                          Case{"create_over", 0x3C00, "D:\\ART.ZIP\\FILE_ID.DIZ", ""},
-                          Case{"open_to_write", 0x3D01, "D:\\ART.ZIP\\FILE_ID.DIZ", ""},
-                          Case{"delete", 0x4100, "D:\\ART.ZIP\\FILE_ID.DIZ", ""},
-                          Case{"rename", 0x5600, "D:\\ART.ZIP\\FILE_ID.DIZ", "D:\\OUT.DIZ"},
-                          Case{"rename_in", 0x5600, "D:\\ART.ZIP\\SUB\\PIC.ANS",
-                               "D:\\ART.ZIP\\PIC.ANS"},
-                          Case{"make_directory", 0x3900, "D:\\ART.ZIP\\NEWDIR", ""},
-                          Case{"remove_directory", 0x3A00, "D:\\ART.ZIP\\SUB", ""}}) {
+    for (const Case& c :
+         {Case{"create", 0x3C00, "D:\\ART.ZIP\\NEW.ANS", ""},
+          Case{"create_over", 0x3C00, "D:\\ART.ZIP\\FILE_ID.DIZ", ""},
+          Case{"open_to_write", 0x3D01, "D:\\ART.ZIP\\FILE_ID.DIZ", ""},
+          Case{"delete", 0x4100, "D:\\ART.ZIP\\FILE_ID.DIZ", ""},
+          Case{"rename", 0x5600, "D:\\ART.ZIP\\FILE_ID.DIZ", "D:\\OUT.DIZ"},
+          Case{"rename_in", 0x5600, "D:\\ART.ZIP\\SUB\\PIC.ANS", "D:\\ART.ZIP\\PIC.ANS"},
+          Case{"make_directory", 0x3900, "D:\\ART.ZIP\\NEWDIR", ""},
+          Case{"remove_directory", 0x3A00, "D:\\ART.ZIP\\SUB", ""}}) {
         SCOPED_TRACE(c.name);
         Registers r = Call(c.ax, c.path, 0, 0, c.second);
         EXPECT_TRUE(r.carry());

@@ -34,7 +34,8 @@ void Check(pc::pack::Pack& pack, int depth) {
         }
         if (c.status != pc::pack::Status::Ok && c.message.empty()) std::abort();
         if (depth < 2) {
-            if (std::shared_ptr<pc::pack::Pack> inner = pack.Inner(m.path)) Check(*inner, depth + 1);
+            if (std::shared_ptr<pc::pack::Pack> inner = pack.Inner(m.path))
+                Check(*inner, depth + 1);
         }
     }
 }

@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "packmake: cannot read %s\n", arg.substr(at + 2).c_str());
                 return 1;
             }
-            entries.push_back(packmake::File(
-                arg.substr(0, at), std::string(std::istreambuf_iterator<char>(in), {})));
+            entries.push_back(packmake::File(arg.substr(0, at),
+                                             std::string(std::istreambuf_iterator<char>(in), {})));
         } else if ((at = arg.find('=')) != std::string::npos) {
             entries.push_back(packmake::File(arg.substr(0, at), arg.substr(at + 1)));
         } else if (!arg.empty() && arg.back() == '/') {
