@@ -70,6 +70,27 @@ wait_for "screen | grep -q descent.ans" || fail "viewer: Esc did not come back"
 tm send-keys Escape
 expect_restored "normal end" 0
 screen | grep -q "Check out KOLBRIN.NEW for new features." || fail "normal end: no closing banner"
+# The normal screen and its scrollback hold the closing banner, not the run's start-up
+# lines and messages, which the terminal showed on the program's own screen.
+history=$(tm capture-pane -p -S -)
+for line in I_DetectCPU "One moment" "Swapping out" "EMS memory found"; do
+    ! grep -q "$line" <<<"$history" || fail "scrollback: '$line' left after the end"
+done
+[ "$(grep -c 'Kolbrin v' <<<"$history")" = 1 ] || fail "scrollback: not one banner: $history"
+
+# Garbage typed or pasted never ends the program: every C1 byte (98h would be Alt-X, 9Bh
+# a CSI), stray UTF-8 bytes, then a real key still works.
+start "$work/bin/kolbrin --display=tty"
+wait_for "screen | grep -q descent.ans" || fail "garbage: no browser"
+tm send-keys -H $(seq 128 159 | xargs printf '%x ') c0 ff e2 82
+sleep 0.5
+tm send-keys -H $(seq 159 -1 128 | xargs printf '%x ')
+sleep 0.5
+[ ! -s "$work/status" ] && screen | grep -q descent.ans || fail "garbage: the program ended: $(screen)"
+tm send-keys Down
+wait_for "colours | grep -q $'\e\\\\[48;2;12;81;231mdunes.bin'" || fail "garbage: keys no longer work"
+tm send-keys Escape
+expect_restored "garbage" 0
 
 # Typed keys arrive exactly as typed, however fast: a burst into the Ins mask prompt keeps
 # each character's Shift to itself ("*.bIN", not "*>BIN"), and a paste of 66 keys (30 typed
