@@ -15,7 +15,7 @@ constexpr int kLargestRadius = 32767;
 int AspectRadius(int radius) {
     int xasp, yasp;
     getaspectratio(&xasp, &yasp);
-    return int((long(radius) * xasp + yasp / 2) / yasp);
+    return int(long(radius) * xasp / yasp);  // truncated: 50 makes 38
 }
 
 // Angles to a range start .. end with end >= start, at most one turn apart.
@@ -127,10 +127,20 @@ void ArcPoint(int cx, int cy, int rx, int ry, int angle, int* x, int* y) {
 // sectors).
 void Slice(int x, int y, int start, int end, int rx, int ry) {
     if (!State.active) return;
-    const bool whole = start == end || std::abs(end - start) >= 360;
+    const int cx = x + State.left, cy = y + State.top;
+    const bool whole = std::abs(end - start) >= 360;
+    if (!whole && (end - start) % 360 == 0) {
+        // No wedge at all: its two radii are one line to the arc's point, nothing is filled.
+        int ex, ey;
+        ArcPoint(cx, cy, rx, ry, start, &ex, &ey);
+        const int saved = State.write_mode;
+        State.write_mode = COPY_PUT;
+        StyledLine(cx, cy, ex, ey);
+        State.write_mode = saved;
+        return;
+    }
     NormaliseAngles(&start, &end);
     if (whole) end = start + 360;
-    const int cx = x + State.left, cy = y + State.top;
     static int points[2 * 370];
     int n = 0;
     if (!whole) {

@@ -87,6 +87,19 @@ void FillFrom(Seeds& seeds) {
     }
 }
 
+// Where an edge crosses row y: the nearest column, a tie going to the edge's upper end, as
+// the edge's outline is drawn, so the fill meets the outline on every row.
+long EdgeCrossing(int xa, int ya, int xb, int yb, int y) {
+    if (yb < ya) {
+        std::swap(xa, xb);
+        std::swap(ya, yb);
+    }
+    const long along = long(y - ya) * (xb - xa), rows = yb - ya;
+    const long offset =
+        along >= 0 ? (2 * along + rows - 1) / (2 * rows) : -((-2 * along + rows - 1) / (2 * rows));
+    return xa + offset;
+}
+
 }  // namespace
 
 void bar(int left, int top, int right, int bottom) {
@@ -119,7 +132,7 @@ bool FillPolygon(int points, const int* xy) {
             // Each edge covers its upper end and not its lower one, so vertices count once.
             if ((y < ya && y < yb) || (y >= ya && y >= yb)) continue;
             if (n == capacity) break;
-            const long x = xa + long(y - ya) * (xb - xa) / (yb - ya);
+            const long x = EdgeCrossing(xa, ya, xb, yb, y);
             crossings[n++] = int16_t(std::clamp<long>(x, -32768, 32767));
         }
         std::sort(crossings, crossings + n);

@@ -42,27 +42,31 @@ void StyledLine(int x0, int y0, int x1, int y1, bool flush) {
         ega::SetFunction(kCopy);
         return;
     }
-    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     const bool x_major = dx >= dy;
+    // Every line is walked one way, left to right along x or downwards along y, whichever
+    // end it was given from, and a pixel exactly halfway between two rows (or columns)
+    // stays on the side of that first end: the same pixels for the same two points.
+    if (x_major ? x1 < x0 : y1 < y0) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+    }
+    const int major = x_major ? dx : dy, minor = x_major ? dy : dx;
+    const int minor_step = x_major ? (y0 < y1 ? 1 : -1) : (x0 < x1 ? 1 : -1);
     // Lines far outside the screen are walked only where they can be seen: the walk is at
     // most the larger distance, which 16-bit coordinates keep within 131,071 steps.
-    int error = dx - dy;
-    unsigned step = 0;
+    long decision = 2L * minor - major;
     // A thick copied line's three rows (or columns) share bytes: gathered, each goes once.
     const bool gather = State.thickness == THICK_WIDTH && State.write_mode != XOR_PUT;
     if (gather) ega::BeginGather(State.colour);
-    for (int x = x0, y = y0;; ++step) {
+    int x = x0, y = y0;
+    for (int step = 0; step <= major; ++step) {
         if (State.line_pattern & (0x8000u >> (step & 15))) LinePixel(x, y, x_major);
-        if (x == x1 && y == y1) break;
-        const int twice = 2 * error;
-        if (twice > -dy) {
-            error -= dy;
-            x += sx;
+        if (decision > 0) {
+            (x_major ? y : x) += minor_step;
+            decision -= 2L * major;
         }
-        if (twice < dx) {
-            error += dx;
-            y += sy;
-        }
+        decision += 2L * minor;
+        (x_major ? x : y) += 1;
     }
     if (gather) {
         ega::EndGather();
