@@ -17,6 +17,7 @@
 #include <tuple>
 
 #include "host/headless.h"
+#include "host/tty_labels.h"
 #include "machine/bios.h"
 #include "machine/cp437.h"
 #include "machine/keyboard.h"
@@ -307,6 +308,7 @@ void TtyLink::OnFrame(pc::Machine& machine) {
         dump_ = vga.DumpText();
         look_.colours = TextColours(vga);
         look_.blink_mode = vga.attr[0x10] & 0x08;
+        look_.glyphs = LabelCells(vga.GlyphLabelsShown(), look_.blink_mode, dump_);
         look_.blink_visible = (machine.FrameCount() / kBlinkFrames) % 2 == 0;
         const uint32_t start = uint32_t(vga.crtc[0x0C]) << 8 | vga.crtc[0x0D];
         const uint32_t cursor = uint32_t(vga.crtc[0x0E]) << 8 | vga.crtc[0x0F];

@@ -127,7 +127,10 @@ std::string TextScreenPainter::Paint(const pc::TextDump& dump, const TextLook& l
             cell.fg = look.colours[at & 0x0F];
             cell.bg = look.colours[look.blink_mode ? (at >> 4) & 7 : at >> 4];
             const bool hidden = look.blink_mode && (at & 0x80) && !look.blink_visible;
-            cell.glyph = (ch == 0 || hidden) ? U' ' : pc::Cp437ToUnicode(ch);
+            const char32_t glyph = i < look.glyphs.size() ? look.glyphs[i]
+                                   : ch == 0              ? U' '
+                                                          : pc::Cp437ToUnicode(ch);
+            cell.glyph = hidden ? U' ' : glyph;
             Sent& last = sent_[size_t(row) * size_t(columns) + size_t(column)];
             if (last == cell) continue;
             last = cell;

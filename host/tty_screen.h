@@ -32,6 +32,9 @@ struct TextLook {
     bool blink_visible = true;           // the blink phase: blinking cells show their glyph
     bool cursor_visible = false;
     int cursor_row = 0, cursor_column = 0;
+    // The character of each cell when not the code page's (host/tty_labels.h); empty: the
+    // dump's characters as code page 437.
+    std::vector<char32_t> glyphs;
 };
 
 class TextScreenPainter {

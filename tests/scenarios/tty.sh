@@ -48,6 +48,16 @@ expect_restored() {
 start "$work/bin/kolbrin --display=tty"
 wait_for "screen | grep -q descent.ans" || fail "browser: no list: $(screen)"
 colours | grep -q $'\e\\[48;2;12;81;231mdescent.ans' || fail "browser: descent.ans not highlighted"
+# The function bar's key caps, drawn by the browser's own font, are their names turned
+# round (black on white, the caps' colours the other way about), not the code page's
+# letters for those glyphs (αß, δ∞); a name longer than its cap takes blanks further along
+# the row, but never the frame.
+for cap in "F1 - Help" "Ins - Change" "Del - Delete" "Spc - TagANSI" "Enter - View" \
+    "AltX - Exit" "AltI - Info" "AltD - MkDesc║" "A-S - ScrSave║"; do
+    screen | grep -qF "$cap" || fail "key caps: no '$cap': $(screen | cut -c60- | head -15)"
+done
+! screen | grep -qE 'αß|δ∞|Γπ' || fail "key caps: code page letters shown"
+colours | grep -q $'\e\\[38;2;0;0;0m\e\\[48;2;255;255;255mF1' || fail "key caps: F1 not shown as a cap"
 tm send-keys Down
 wait_for "colours | grep -q $'\e\\\\[48;2;12;81;231mdunes.bin'" || fail "browser: Down did not move the highlight"
 # An SGR mouse click (column 10, line 4 of the terminal: cell 9, 3) highlights the third
