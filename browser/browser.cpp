@@ -2,13 +2,16 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "browser/config.h"
 #include "browser/external.h"
 #include "browser/filelist.h"
+#include "browser/notice.h"
 #include "browser/sauce.h"
 #include "browser/screen.h"
 #include "decode/anim.h"
@@ -21,6 +24,8 @@
 #include "extras/scroll.h"
 #include "graphics/gif.h"
 #include "graphics/rip.h"
+#include "machine/dos.h"
+#include "machine/machine.h"
 #include "runtime/bios.h"
 #include "runtime/conio.h"
 #include "runtime/dir.h"
@@ -134,11 +139,52 @@ int16_t ShowNotImplemented(uint8_t type) {
     return kOpenBack;
 }
 
+void PlaceCursor(int16_t index) {
+    if (index < 0 || index >= FileListCount) return;
+    CursorIndex = index;
+    TopIndex = int16_t(std::max(0, std::min<int>(index, FileListCount - kListRows)));
+    CursorRow = int16_t(CursorIndex - TopIndex);
+}
+
+// The last name of the current directory ("" at a root).
+void CurrentName(char* out, size_t room) {
+    char directory[rt::MAXDIR] = "";
+    out[0] = '\0';
+    if (rt::getcurdir(0, directory) != 0) return;
+    const char* last = std::strrchr(directory, '\\');
+    SlotCopy(out, room, last != nullptr ? last + 1 : directory);
+}
+
 int16_t ChangeDirectory(const char* name) {
     TagCount = 0;
+    // Out of a pack, the list comes back on the pack's own entry.
+    char left[16] = "";
+    const bool up = std::strcmp(name, "..") == 0;
+    if (up) CurrentName(left, sizeof left);
     if (rt::chdir(name) != 0) return kOpenBack;
     DIR_InitFileList();
     ResetPositions();
+    if (up && left[0] != '\0') {
+        for (int16_t i = 0; i < FileListCount; ++i) {
+            if (FileList[i].type == FT_PACK && strcasecmp(FileList[i].name, left) == 0) {
+                PlaceCursor(i);
+                break;
+            }
+        }
+    }
+    return kOpenBack;
+}
+
+// A pack is entered like a directory; one that cannot be read whole says why, and one that
+// shows nothing at all is left again.
+int16_t EnterPack(const char* name) {
+    ChangeDirectory(name);
+    const std::string trouble = pc::Current().dos().drives().PackTrouble(".");
+    if (trouble.empty()) return kOpenBack;
+    DIR_DrawScreen();
+    DIR_ShowNotice(trouble.c_str());
+    if (FileCount == 0) ChangeDirectory("..");
+    DIR_DrawScreen();
     return kOpenBack;
 }
 
@@ -177,6 +223,10 @@ void OpenLoop() {
 }
 
 void DeleteHighlighted() {
+    if (DIR_InPack()) {
+        DIR_ShowNotice("The pack is read-only: nothing is deleted");
+        return;
+    }
     DIR_DrawBox(DeleteBoxImage);
     const uint16_t key = IN_WaitInput();
     if (key == kLeftClick || std::toupper(key & 0xFF) != 'Y' || !ValidIndex(CursorIndex) ||
@@ -193,6 +243,10 @@ void DeleteHighlighted() {
 
 // Alt-D and the MkDesc label: a description file that could not be written is reported.
 void WriteDescriptions() {
+    if (DIR_InPack()) {
+        DIR_ShowNotice("The pack is read-only: no description file is written");
+        return;
+    }
     if (DIR_WriteDescriptions() == 0) return;
     MOUSE_Hide();
     DIR_DrawBox(DescriptionsFailedBoxImage);
@@ -258,6 +312,10 @@ void ToggleTag() {
 
 void WriteBmp() {
     if (!ValidIndex(CursorIndex)) return;
+    if (DIR_InPack()) {
+        DIR_ShowNotice("The pack is read-only: no bitmap is written");
+        return;
+    }
     FileEntry& entry = FileList[CursorIndex];
     // The writer turns the path into the bitmap's name only once the bitmap is written, so
     // the entry takes that name (LOGO.BIN -> LOGO.BMP) only then.
@@ -385,6 +443,8 @@ int16_t DIR_OpenEntry(int16_t index) {
             return ViewerResult(ANSI_View(name, VideoMode, sizeof name));
         case FT_DIRECTORY:
             return ChangeDirectory(name);
+        case FT_PACK:
+            return EnterPack(name);
         case FT_DRIVE:
             return ChangeDrive(name);
         case FT_ZMR:
