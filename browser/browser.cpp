@@ -23,6 +23,7 @@
 #include "extras/saver.h"
 #include "extras/scroll.h"
 #include "graphics/gif.h"
+#include "graphics/picture.h"
 #include "graphics/rip.h"
 #include "machine/dos.h"
 #include "machine/machine.h"
@@ -129,16 +130,6 @@ void StepVideoMode(int delta) {
     DIR_DrawVideoTag();
 }
 
-// A later viewer's entry: shows its box when it has one, else nothing happens.
-int16_t ShowNotImplemented(uint8_t type) {
-    const MessageBoxImage* box = NotImplementedBox(type);
-    if (box == nullptr) return kOpenBack;
-    DIR_DrawBox(*box);
-    IN_WaitInput();
-    MOUSE_Hide();
-    return kOpenBack;
-}
-
 void PlaceCursor(int16_t index) {
     if (index < 0 || index >= FileListCount) return;
     CursorIndex = index;
@@ -201,6 +192,21 @@ int16_t ChangeDrive(const char* name) {
     }
     DIR_InitFileList();
     ResetPositions();
+    return kOpenBack;
+}
+
+// Why a file cannot be opened, for the user: the pack's own reason when it lies in one.
+std::string WhyUnreadable(const char* name) {
+    std::string trouble = pc::Current().dos().drives().PackTrouble(name);
+    if (!trouble.empty()) return trouble;
+    return std::string(name) + " cannot be read";
+}
+
+// A picture view; one that showed nothing says why.
+int16_t ShowPicture(int16_t result) {
+    if (PictureTrouble[0] == '\0') return result;
+    DIR_RedrawAll();
+    DIR_ShowNotice(PictureTrouble);
     return kOpenBack;
 }
 
@@ -438,6 +444,17 @@ int16_t DIR_OpenEntry(int16_t index) {
     FileEntry& entry = FileList[index];
     char name[sizeof entry.name + 1];
     SlotCopy(name, entry.name);
+    // A file that cannot be opened is said so, rather than shown as an empty picture.
+    if (entry.type != FT_DIRECTORY && entry.type != FT_DRIVE && entry.type != FT_PACK &&
+        entry.type != FT_EXE && entry.type != FT_EXTERNAL && entry.type != FT_NONE) {
+        const int handle = rt::open(name, rt::kOpenRead | rt::kOpenBinary);
+        if (handle < 0) {
+            DIR_RedrawAll();
+            DIR_ShowNotice(WhyUnreadable(name).c_str());
+            return kOpenBack;
+        }
+        rt::close(handle);
+    }
     switch (entry.type) {
         case FT_ANSI:
             return ViewerResult(ANSI_View(name, VideoMode, sizeof name));
@@ -454,12 +471,14 @@ int16_t DIR_OpenEntry(int16_t index) {
         case FT_ANIM:
             return ViewerResult(ANIM_View(name));
         case FT_GIF:
-            return ViewerResult(GIF_View(name));
-        case FT_RIP:
-            return ViewerResult(RIP_View(name));
+            return ShowPicture(GIF_View(name));
+        case FT_PNG:
         case FT_JPEG:
         case FT_PCX:
-            return ShowNotImplemented(entry.type);
+        case FT_BMP:
+            return ShowPicture(PIC_View(name));
+        case FT_RIP:
+            return ViewerResult(RIP_View(name));
         case FT_EXE:
             return RunProgramEntry(name);
         case FT_EXTERNAL:
