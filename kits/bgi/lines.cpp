@@ -25,6 +25,49 @@ void LinePixel(int x, int y, bool x_major) {
     PlotClipped(x, y, State.colour);
 }
 
+// A clipped run of row y: x0 <= x1.
+void RowRun(int y, int x0, int x1) {
+    if (y < ClipTop() || y > ClipBottom()) return;
+    x0 = std::max(x0, ClipLeft());
+    x1 = std::min(x1, ClipRight());
+    if (x0 <= x1) ega::Run(y, x0, x1, State.colour);
+}
+
+// A solid line as the runs it is made of: along x, a run of a row between steps (three rows
+// for a thick line); along y, a pixel a row (three across for a thick one). Every pixel goes
+// once, as the pixel-by-pixel walk plots them, and a run fills each byte with one write.
+void SolidLine(int x, int y, bool x_major, int major, int minor, int minor_step, long decision) {
+    const int wide = State.thickness == THICK_WIDTH ? 1 : 0;
+    // A thick copied line's three rows (or columns) share bytes: gathered, each goes once.
+    const bool gather = wide != 0 && State.write_mode != XOR_PUT;
+    if (gather) ega::BeginGather(State.colour);
+    if (x_major) {
+        int start = x;
+        for (int step = 0; step <= major; ++step, ++x) {
+            const bool last = step == major;
+            if (last || decision > 0) {
+                for (int row = y - wide; row <= y + wide; ++row) RowRun(row, start, x);
+                start = x + 1;
+                if (!last) {
+                    y += minor_step;
+                    decision -= 2L * major;
+                }
+            }
+            decision += 2L * minor;
+        }
+    } else {
+        for (int step = 0; step <= major; ++step, ++y) {
+            RowRun(y, x - wide, x + wide);
+            if (decision > 0) {
+                x += minor_step;
+                decision -= 2L * major;
+            }
+            decision += 2L * minor;
+        }
+    }
+    if (gather) ega::EndGather();
+}
+
 }  // namespace
 
 void StyledLine(int x0, int y0, int x1, int y1, bool flush) {
@@ -52,9 +95,15 @@ void StyledLine(int x0, int y0, int x1, int y1, bool flush) {
     }
     const int major = x_major ? dx : dy, minor = x_major ? dy : dx;
     const int minor_step = x_major ? (y0 < y1 ? 1 : -1) : (x0 < x1 ? 1 : -1);
-    // Lines far outside the screen are walked only where they can be seen: the walk is at
-    // most the larger distance, which 16-bit coordinates keep within 131,071 steps.
+    // The walk is at most the larger distance, which 16-bit coordinates keep within 131,071
+    // steps.
     long decision = 2L * minor - major;
+    if (State.line_pattern == 0xFFFF) {
+        SolidLine(x0, y0, x_major, major, minor, minor_step, decision);
+        if (flush) ega::Flush();
+        ega::SetFunction(kCopy);
+        return;
+    }
     // A thick copied line's three rows (or columns) share bytes: gathered, each goes once.
     const bool gather = State.thickness == THICK_WIDTH && State.write_mode != XOR_PUT;
     if (gather) ega::BeginGather(State.colour);

@@ -185,5 +185,15 @@ TEST_F(BgiRuleTest, PieSliceWithEqualAnglesIsOneRadius) {
     EXPECT_EQ(Pixel(300, 110), 4);
 }
 
+TEST_F(BgiRuleTest, FloodFillCostsMachineTimeForEveryPixelItFills) {
+    // The whole screen, 224,000 pixels at 20 ns, besides the card's reads and writes: a
+    // script of fills cannot run ahead of its frames.
+    const int64_t before = machine.Now();
+    setfillstyle(SOLID_FILL, 3);
+    floodfill(10, 10, 15);
+    EXPECT_EQ(Pixel(639, 349), 3);
+    EXPECT_GE(machine.Now() - before, int64_t(640) * 350 * 20);
+}
+
 }  // namespace
 }  // namespace bgi_test
