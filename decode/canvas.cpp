@@ -54,9 +54,8 @@ void CV_Put(int32_t x, int32_t y, uint8_t character, uint8_t attribute) {
 }
 
 void CV_Write(uint8_t character) {
-    if (CV_X >= Columns) CV_NewLine();
     CV_Put(CV_X, CV_Y, character, CV_Attribute);
-    ++CV_X;
+    if (++CV_X >= Columns) CV_NewLine();
 }
 
 void CV_MoveTo(int32_t x, int32_t y) {
