@@ -16,6 +16,7 @@
 #include "runtime/string.h"
 #include "startup/debug.h"
 #include "store/memory.h"
+#include "store/scratch_file.h"
 #include "store/slot.h"
 #include "textview/input.h"
 #include "textview/textscreen.h"
@@ -136,6 +137,17 @@ int16_t I_ParseCommandLine(int argc, char** argv) {
     return any_file_mask;
 }
 
+void I_ReportMissingFiles(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (arg == nullptr || arg[0] == '\0' || arg[0] == '-' || arg[0] == '/') continue;
+        if (std::strpbrk(arg, "*?") != nullptr) continue;
+        rt::ffblk found{};
+        if (rt::findfirst(arg, &found, rt::FA_DIREC) == 0) continue;
+        rt::eprintf("kolbrin: %s: no such file; kept as the file mask\n", arg);
+    }
+}
+
 void I_Shutdown() {
     TXT_SetTextMode();
     TXT_CursorNormal();
@@ -214,7 +226,10 @@ int KOLBRIN_Main(int argc, char** argv) {
     // 17-18: the command line, then the shut-down sequence for every later exit.
     const int16_t file_mask_given = I_ParseCommandLine(argc, argv);
     rt::atexit(I_Shutdown);
+    // What a stopped run left here (a swap file, scratch files) goes before it is listed.
+    SCR_RemoveStale();
     DIR_InitFileList();
+    I_ReportMissingFiles(argc, argv);
 
     // 19: one file named on the command line is shown alone, without the browser.
     if (file_mask_given && FileCount == 1) {

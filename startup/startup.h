@@ -23,6 +23,9 @@ void I_Shutdown();
 // Reads the switches and file masks; returns 1 when a file mask was
 // given. Ends the program for -?, -H and -F.
 int16_t I_ParseCommandLine(int argc, char** argv);
+// A file named on the command line (no wildcards) that is not there is kept as the file
+// mask; stderr says so, as it says of a host path that is not there.
+void I_ReportMissingFiles(int argc, char** argv);
 // The program's own main.
 int KOLBRIN_Main(int argc, char** argv);
 // Puts the module's state back as at program start (a new run in the same process).
