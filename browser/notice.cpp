@@ -7,6 +7,8 @@
 
 #include "browser/screen.h"
 #include "data/browser_screen.h"
+#include "machine/dos.h"
+#include "machine/machine.h"
 #include "textview/input.h"
 
 namespace {
@@ -86,8 +88,17 @@ void DIR_NoticeF(const char* format, ...) {
     DIR_Notice(text);
 }
 
+void DIR_ShowNotice(const char* text) {
+    DIR_Notice(text);
+    DIR_DrawScreen();
+}
+
 bool DIR_Ask(const char* question) {
     DIR_DrawNotice(question);
     const uint16_t key = IN_WaitInput();
     return key != kLeftClick && std::toupper(key & 0xFF) == 'Y';
+}
+
+bool DIR_InPack() {
+    return pc::Current().dos().drives().InPack(".");
 }
