@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "browser/config.h"
+#include "browser/sauce.h"
 #include "decode/escape.h"
 #include "decode/picture.h"
 #include "startup/debug.h"
@@ -22,6 +23,13 @@ namespace {
 constexpr int32_t kMaxColumn = 32767;
 constexpr int32_t kMaxRow = 32767;
 constexpr int kMaxColourNumbers = 4;
+// The modern reading takes every number the parameter text holds.
+constexpr int kMaxModernNumbers = kAnsiParameterRoom;
+// The widest SAUCE width the modern reading lays a picture out at, and the bytes of a page
+// its line records share (an 80-column page: 97 records of 82 cells).
+constexpr int32_t kMaxSauceColumns = 4096;
+constexpr int32_t kAnsiPageBytes = kAnsiLinesPerPage * (kAnsiBandColumns + 2) * 2;
+constexpr uint8_t kSauceCharacter = 1, kSauceAscii = 0, kSauceAnsiMation = 2;
 constexpr uint16_t kTab = 9, kLineFeed = 10, kCarriageReturn = 13, kEndMark = 26, kEscape = 27;
 
 }  // namespace
@@ -30,7 +38,12 @@ static int16_t CursorX = 0, CursorY = 0;
 // Survives from one file to the next, so a picture can restore where an earlier one saved.
 static int16_t SavedX = 0, SavedY = 0;
 static int16_t Foreground = 7, Background = 0, Bold = 0;
+// The modern reading's attributes: the blink bit (SGR 5) and reversed colours (SGR 7).
+static bool Blink = false, Reverse = false;
 static uint8_t Attribute = 7;
+// The column after which the cursor wraps: the file's band of 80, or in the modern reading
+// the SAUCE width.
+static int32_t WrapColumns = kAnsiBandColumns;
 
 // Where the decoding call writes. RowLimit ends the decoding when the cursor reaches it;
 // RowCells is cell 0 of the cursor row's record in the current page, null when that row
@@ -46,7 +59,14 @@ static void ResetColours() {
     Foreground = 7;
     Background = 0;
     Bold = 0;
+    Blink = Reverse = false;
     Attribute = 7;
+}
+
+static void UpdateAttribute() {
+    const int shown_foreground = Reverse ? Background : Foreground;
+    const int shown_background = Reverse ? Foreground : Background;
+    Attribute = uint8_t((shown_background * 16 + shown_foreground) | Bold | (Blink ? 0x80 : 0));
 }
 
 static void SetRow(int32_t row) {
@@ -75,7 +95,7 @@ static void PutCharacter(uint8_t c) {
         RowCells[2 * cell + 1] = Attribute;
     }
     const int32_t next = int32_t(CursorX) + 1;
-    if (next >= kAnsiBandColumns) {
+    if (next >= WrapColumns) {
         CursorX = 0;
         SetRow(int32_t(CursorY) + 1);
     } else {
@@ -99,6 +119,46 @@ static void ApplyColour(int32_t v) {
         ResetColours();
     }
     Attribute = uint8_t((Background * 16 + Foreground) | Bold);
+}
+
+// One attribute number as ECMA-48 has it (the modern reading); returns how many of the
+// numbers that follow it used up (the colour of 38 and 48).
+static int ApplyModernColour(const int32_t* numbers, int count) {
+    const int32_t v = numbers[0];
+    int used = 0;
+    if (v >= 40 && v <= 47) {
+        Background = kEscapeColourTable[v - 40];
+    } else if (v >= 30 && v <= 37) {
+        Foreground = kEscapeColourTable[v - 30];
+    } else if (v == 38 || v == 48) {
+        // An indexed (5;N) or direct (2;R;G;B) colour: no colour of the text mode, skipped
+        // so that its numbers are not read as attributes.
+        if (count > 1 && numbers[1] == 5) used = 2;
+        if (count > 1 && numbers[1] == 2) used = 4;
+        used = std::min(used, count - 1);
+    } else if (v == 39) {
+        Foreground = 7;
+    } else if (v == 49) {
+        Background = 0;
+    } else if (v == 0) {
+        ResetColours();
+    } else if (v == 1) {
+        Bold = 8;
+    } else if (v == 2 || v == 22) {  // faint, normal intensity: no bright foreground
+        Bold = 0;
+    } else if (v == 5 || v == 6) {  // slow or rapid blink: the blink bit
+        Blink = true;
+    } else if (v == 25) {
+        Blink = false;
+    } else if (v == 7) {
+        Reverse = true;
+    } else if (v == 27) {
+        Reverse = false;
+    }
+    // 3, 4, 8, 9, 10-20, 21 (double underline), 23, 24, 26, 28, 29 and the rest: no look of
+    // the colour text mode, so nothing changes.
+    UpdateAttribute();
+    return used;
 }
 
 static void Escape() {
@@ -133,6 +193,16 @@ static void Escape() {
         case 'h':
             break;
         case 'm': {
+            if (AnsiReading == kAnsiReadingModern) {
+                int32_t numbers[kMaxModernNumbers];
+                int count = ESC_ReadParameters(text, kMaxModernNumbers, numbers);
+                if (count == 0) {  // ESC[m is ESC[0m
+                    numbers[0] = 0;
+                    count = 1;
+                }
+                for (int i = 0; i < count; ++i) i += ApplyModernColour(numbers + i, count - i);
+                break;
+            }
             int32_t numbers[kMaxColourNumbers];
             const int count = ESC_ReadNumbers(text, kMaxColourNumbers, numbers);
             for (int i = 0; i < count; ++i) ApplyColour(numbers[i]);
@@ -204,14 +274,30 @@ int16_t ANSI_Decode(const char* path, int16_t band, int16_t stride) {
     return int16_t(CursorY - 1);
 }
 
+int32_t ANSI_ModernColumns(const char* path) {
+    if (AnsiReading != kAnsiReadingModern || path == nullptr || DIR_ReadSauce(path) == 0) {
+        return kAnsiBandColumns;
+    }
+    const bool has_width = SauceRecord.DataType == kSauceCharacter &&
+                           SauceRecord.FileType >= kSauceAscii &&
+                           SauceRecord.FileType <= kSauceAnsiMation;
+    if (!has_width || SauceRecord.TInfo1 == 0) return kAnsiBandColumns;
+    return std::min<int32_t>(SauceRecord.TInfo1, kMaxSauceColumns);
+}
+
 int32_t ANSI_LoadPicture(const char* path) {
     CursorX = CursorY = 0;
     ResetColours();
     ANSI_Reset();
     if (DebugMode) DBG_Log("ANSI_View: Opening ANSI file, %s...", path ? path : "");
-    PictureColumns = kAnsiBandColumns;
-    LinesPerPage = kAnsiLinesPerPage;
-    PictureLength = ANSI_Decode(path, 0, kAnsiBandColumns + 2);
+    const int32_t columns = ANSI_ModernColumns(path);
+    PictureColumns = int16_t(columns);
+    LinesPerPage = columns == kAnsiBandColumns
+                       ? kAnsiLinesPerPage
+                       : int16_t(std::max<int32_t>(1, kAnsiPageBytes / (2 * columns + 4)));
+    WrapColumns = columns;
+    PictureLength = ANSI_Decode(path, 0, int16_t(columns + 2));
+    WrapColumns = kAnsiBandColumns;
     return PictureLength;
 }
 
@@ -258,6 +344,7 @@ int16_t ANSI_ViewTagged(const char (*names)[kAnsiTagSlot], int16_t count) {
 void ANSI_ResetModule() {
     CursorX = CursorY = SavedX = SavedY = 0;
     ResetColours();
+    WrapColumns = kAnsiBandColumns;
     RowLimit = Band = Stride = 0;
     CanStore = false;
     WritePage = -1;

@@ -27,7 +27,9 @@ const std::array<uint64_t, 256>& DotMasks() {
 }  // namespace
 
 int CellWidth(const CellPicture& picture, const RasterStyle& style) {
-    return picture.eight_dots_only ? 8 : (style.cell_width == 8 ? 8 : 9);
+    if (picture.eight_dots_only) return 8;
+    if (picture.sauce_cell_width != 0) return picture.sauce_cell_width == 8 ? 8 : 9;
+    return style.cell_width == 8 ? 8 : 9;
 }
 
 void RasterScanLine(const CellPicture& picture, const RasterStyle& style, int line, int scan,
@@ -37,10 +39,11 @@ void RasterScanLine(const CellPicture& picture, const RasterStyle& style, int li
     const uint8_t* font = picture.font.data() + scan;
     const int height = picture.font_height;
     const std::array<uint64_t, 256>& masks = DotMasks();
+    const bool bright = style.bright_backgrounds || picture.sauce_bright_backgrounds;
     for (int c = 0; c < picture.columns; ++c, ++cell) {
         const uint8_t ch = cell->character, at = cell->attribute;
         const uint8_t fg = at & 0x0F;
-        const uint8_t bg = style.bright_backgrounds ? uint8_t(at >> 4) : uint8_t((at >> 4) & 7);
+        const uint8_t bg = bright ? uint8_t(at >> 4) : uint8_t((at >> 4) & 7);
         const uint8_t dots = font[size_t(ch) * size_t(height)];
         const uint64_t eight = (bg * kEveryByte) ^ (((fg ^ bg) * kEveryByte) & masks[dots]);
         std::memcpy(out, &eight, 8);

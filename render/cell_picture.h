@@ -18,6 +18,10 @@ struct CellPicture {
     std::vector<uint8_t> font;      // 256 glyphs of font_height bytes, bit 7 leftmost
     std::array<std::array<uint8_t, 3>, 16> palette{};  // the 16 text colours, 8-bit RGB
     bool eight_dots_only = false;  // the picture brings an 8-dot font of its own (ZMR)
+    // What the modern reading takes from a SAUCE record: the cell width its letter-spacing
+    // flag asks for (8 or 9; 0: no preference) and its iCE flag (bright backgrounds).
+    int sauce_cell_width = 0;
+    bool sauce_bright_backgrounds = false;
 
     // A picture of a graphics mode (GIF, RIP) instead of cells: its pixels as indices
     // into its own palette of up to 256 colours.
