@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "browser/config.h"
+#include "browser/file_kind.h"
 #include "browser/sauce.h"
 #include "runtime/dir.h"
 #include "runtime/dos.h"
@@ -77,7 +78,18 @@ void AddFiles() {
         if (FileListCount >= kListedFileLimit) continue;
         FileEntry& e = NextRecord();
         SlotCopy(e.name, found.ff_name);
-        e.type = DIR_TypeOfFile(found.ff_name);
+        e.type = DIR_TypeByContent(found.ff_name, DIR_TypeOfFile(found.ff_name));
+    }
+}
+
+// A pack without a description says what it is: its FILE_ID.DIZ's first line, else
+// "<-- Pack".
+void DescribePacks() {
+    for (int i = 0; i < FileListCount; ++i) {
+        FileEntry& e = FileList[i];
+        if (e.type != FT_PACK || e.description[0] != '\0') continue;
+        if (!DIR_PackDescription(e.name, e.description, int(sizeof e.description)))
+            SlotCopy(e.description, "<-- Pack");
     }
 }
 
@@ -92,7 +104,7 @@ void LoadDescriptionFiles() {
 void ReadSauceRecords() {
     for (int i = 0; i < FileListCount; ++i) {
         FileEntry& e = FileList[i];
-        if (e.description[0] != '\0') continue;
+        if (e.description[0] != '\0' || e.type == FT_PACK) continue;
         if (!DIR_ReadSauce(e.name)) continue;
         SlotCopy(e.description, SauceTitle);
         DIR_SetAuthor(e, SauceAuthor);
@@ -185,7 +197,19 @@ int16_t DIR_IsExcluded(const char* name) {
     return 0;
 }
 
-// Every unlisted extension, and a name without one, is taken for an ANSI picture.
+namespace {
+
+// The extensions of the scene's formats, known after the table and the external masks, so a
+// configuration can still give them another type.
+constexpr struct {
+    const char* ext;
+    uint8_t type;
+} kSceneExtensions[] = {{"XB", FT_XBIN},     {"ADF", FT_ADF},    {"IDF", FT_IDF},
+                        {"PCB", FT_PCBOARD}, {"AVT", FT_AVATAR}, {"TND", FT_TUNDRA}};
+
+}  // namespace
+
+// Every other extension, and a name without one, is taken for an ANSI picture.
 uint8_t DIR_TypeOfFile(const char* name) {
     if (name == nullptr) return FT_ANSI;
     const char* dot = std::strchr(name, '.');
@@ -199,6 +223,9 @@ uint8_t DIR_TypeOfFile(const char* name) {
     int externals = ExternalCount < kExternalTableSize ? ExternalCount : kExternalTableSize;
     for (int i = 0; i < externals; ++i) {
         if (DIR_MatchMask(name, ExternalTable[i].mask)) return FT_EXTERNAL;
+    }
+    for (const auto& scene : kSceneExtensions) {
+        if (SameIgnoringCase(dot + 1, scene.ext)) return scene.type;
     }
     return FT_ANSI;
 }
@@ -227,6 +254,7 @@ void DIR_InitFileList() {
     } else if (DebugMode) {
         DBG_Log("DIR_InitFileList: SAUCE Disabled.");
     }
+    DescribePacks();
 
     // Files are sorted while their names are still upper case.
     if (DebugMode) DBG_Log("DIR_InitFileList: Sorting...");

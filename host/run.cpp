@@ -128,7 +128,7 @@ std::string ProgramPath(pc::Machine& machine, const char* dos_name) {
 // `ended` runs as soon as the program has ended, before the host's own messages.
 int RunOnMachine(const ProgramInfo& program, const HostOptions& options, pc::HostLink& link,
                  RunControl& control, const std::string& name,
-                 const std::function<void()>& ended = {}) {
+                 const std::function<void(pc::Machine&)>& ended = {}) {
     pc::Machine machine(options.profile, &link);
     pc::SetCurrent(&machine);
     rt::ResetRuntime();
@@ -146,7 +146,7 @@ int RunOnMachine(const ProgramInfo& program, const HostOptions& options, pc::Hos
         failed = failure.what();
         status = kForcedEndStatus;
     }
-    if (ended) ended();
+    if (ended) ended(machine);
     FlushConsole(1);
     FlushConsole(2);
     std::fflush(stdout);
@@ -242,7 +242,8 @@ int Run(int argc, char** argv, const ProgramInfo& program) {
             return kUsageStatus;
         }
         if (options.tty_fps != 0) link->SetPictureRate(options.tty_fps);
-        return RunOnMachine(program, options, *link, control, name, [&] { link->Close(); });
+        return RunOnMachine(program, options, *link, control, name,
+                            [&](pc::Machine& machine) { link->Close(&machine); });
     }
     WindowOptions window;
     window.title = program.dos_name != nullptr ? program.dos_name : name;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "machine/frame.h"
@@ -144,6 +145,16 @@ struct AttrReg {
     static constexpr uint8_t kModePaletteBits54 = 0x80;
 };
 
+// Words that stand for a run of glyphs of a font a program loaded (a key cap drawn over
+// two or three cells), for a back-end that shows text screens as characters rather than
+// pixels. A label holds only while the font memory still has its glyphs' bitmaps.
+struct GlyphLabel {
+    uint8_t first = 0;               // the run's first character code
+    uint8_t cells = 0;               // consecutive codes, drawn side by side
+    std::vector<std::string> texts;  // what to show, longest first
+    std::vector<uint8_t> bitmaps;    // 16 rows a glyph, as loaded
+};
+
 class Vga {
   public:
     explicit Vga(Machine& machine);
@@ -156,6 +167,14 @@ class Vga {
     // once in planar memory (any write mode: writes leave the latches alone, so every byte
     // meets the same latches) with no 64 KB wrap; false, with nothing written, elsewhere.
     bool MemWriteSpan(uint32_t window_offset, const uint8_t* bytes, uint8_t fill, size_t count);
+    // `count` MemReads from `window_offset` on into `to`, at once (read mode 0, no SVGA
+    // mode), the latches left as the last read leaves them; false, with nothing read,
+    // elsewhere.
+    bool MemReadSpan(uint32_t window_offset, uint8_t* to, size_t count);
+    // `count` MemReads from `src`, each followed by a MemWrite of its byte at `dst`, at once
+    // where reads and writes allow it and the copy does not run onto bytes it has still to
+    // read; false, with nothing done, elsewhere.
+    bool MemCopySpan(uint32_t dst, uint32_t src, size_t count);
 
     bool ClaimsPort(uint16_t port) const;
     uint8_t PortRead(uint16_t port);
@@ -183,6 +202,11 @@ class Vga {
     static bool TracksPortChanges(uint16_t port);
     bool InTextMode() const;
     TextDump DumpText() const;
+
+    // Notes a label for a run of glyphs (one with the same first code is replaced); the
+    // labels whose glyphs the font memory of attribute bit 3 = 0 holds now.
+    void LabelGlyphs(GlyphLabel label);
+    std::vector<const GlyphLabel*> GlyphLabelsShown() const;
 
     // BIOS video services (interrupt 10h).
     void BiosVideo(Registers& regs);
@@ -223,6 +247,12 @@ class Vga {
     // True when a plane byte changed.
     bool WriteThroughPipeline(uint32_t plane_offset, uint8_t plane_enable, uint8_t value);
     bool StraightWrites(uint8_t plane_enable) const;
+    // How reads and writes of the current memory mode reach the planes.
+    enum class Layout { Chain4, OddEven, Planar };
+    Layout WriteLayout() const;
+    // The card addresses of `count` bytes from `window_offset`, all claimed and in one
+    // 64 KB half; false otherwise.
+    bool MapSpan(uint32_t window_offset, size_t count, uint32_t* first) const;
     void Store(uint8_t& field, uint8_t value) {
         if (field != value) NotePictureChange();
         field = value;
@@ -237,7 +267,9 @@ class Vga {
 
     Machine& machine_;
     uint64_t picture_changes_ = 0;
+    std::vector<GlyphLabel> glyph_labels_;
     std::vector<uint32_t> line_buffer_;  // one scan line, one character wider for panning
+    std::vector<uint8_t> copy_buffer_;   // a block copy's bytes between its reads and writes
 };
 
 }  // namespace pc
