@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "browser/config.h"
+#include "browser/file_kind.h"
 #include "browser/sauce.h"
 #include "runtime/dir.h"
 #include "runtime/dos.h"
@@ -77,7 +78,18 @@ void AddFiles() {
         if (FileListCount >= kListedFileLimit) continue;
         FileEntry& e = NextRecord();
         SlotCopy(e.name, found.ff_name);
-        e.type = DIR_TypeOfFile(found.ff_name);
+        e.type = DIR_TypeByContent(found.ff_name, DIR_TypeOfFile(found.ff_name));
+    }
+}
+
+// A pack without a description says what it is: its FILE_ID.DIZ's first line, else
+// "<-- Pack".
+void DescribePacks() {
+    for (int i = 0; i < FileListCount; ++i) {
+        FileEntry& e = FileList[i];
+        if (e.type != FT_PACK || e.description[0] != '\0') continue;
+        if (!DIR_PackDescription(e.name, e.description, int(sizeof e.description)))
+            SlotCopy(e.description, "<-- Pack");
     }
 }
 
@@ -92,7 +104,7 @@ void LoadDescriptionFiles() {
 void ReadSauceRecords() {
     for (int i = 0; i < FileListCount; ++i) {
         FileEntry& e = FileList[i];
-        if (e.description[0] != '\0') continue;
+        if (e.description[0] != '\0' || e.type == FT_PACK) continue;
         if (!DIR_ReadSauce(e.name)) continue;
         SlotCopy(e.description, SauceTitle);
         DIR_SetAuthor(e, SauceAuthor);
@@ -242,6 +254,7 @@ void DIR_InitFileList() {
     } else if (DebugMode) {
         DBG_Log("DIR_InitFileList: SAUCE Disabled.");
     }
+    DescribePacks();
 
     // Files are sorted while their names are still upper case.
     if (DebugMode) DBG_Log("DIR_InitFileList: Sorting...");

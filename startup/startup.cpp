@@ -9,6 +9,8 @@
 #include "browser/screen.h"
 #include "extras/crc.h"
 #include "kits/svga/svgakit.h"
+#include "machine/dos.h"
+#include "machine/machine.h"
 #include "runtime/dir.h"
 #include "runtime/dos.h"
 #include "runtime/stdio.h"
@@ -92,6 +94,26 @@ void I_ResetStartup() {
     StartDrive = 0;
     StartDirectory[0] = ConfigPath[0] = SavedPrompt[0] = '\0';
     CommandInterpreter = nullptr;
+}
+
+int16_t I_EnterNamedPack(int argc, char** argv) {
+    const char* named = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == nullptr || argv[i][0] == '\0' || argv[i][0] == '-' || argv[i][0] == '/')
+            continue;
+        if (named != nullptr) return 0;
+        named = argv[i];
+    }
+    if (named == nullptr || std::strpbrk(named, "*?") != nullptr) return 0;
+    pc::Drives& drives = pc::Current().dos().drives();
+    if (!drives.IsPack(drives.Resolve(named))) return 0;
+    const int previous = rt::getdisk();
+    if (named[0] != '\0' && named[1] == ':') rt::setdisk(std::toupper(uint8_t(named[0])) - 'A');
+    if (rt::chdir(named) != 0) {
+        rt::setdisk(previous);
+        return 0;
+    }
+    return 1;
 }
 
 int16_t I_ParseCommandLine(int argc, char** argv) {
@@ -212,8 +234,13 @@ int KOLBRIN_Main(int argc, char** argv) {
     }
 
     // 17-18: the command line, then the shut-down sequence for every later exit.
-    const int16_t file_mask_given = I_ParseCommandLine(argc, argv);
+    int16_t file_mask_given = I_ParseCommandLine(argc, argv);
     rt::atexit(I_Shutdown);
+    // A pack named alone on the command line is where the browser starts.
+    if (file_mask_given && IncludeCount == 1 && I_EnterNamedPack(argc, argv)) {
+        IncludeCount = 0;
+        file_mask_given = 0;
+    }
     DIR_InitFileList();
 
     // 19: one file named on the command line is shown alone, without the browser.
