@@ -403,6 +403,8 @@ bool RenderSession::Decode(const std::string& host_path, CellPicture* picture, s
     }
     TakeLook(machine_->vga(), picture);
     TakeStore(picture);
+    // UTF-8 ANSI with 24-bit colours keeps them beside its cells.
+    if (LOOK_HasColours()) TakeOwnLook(picture);
     return true;
 }
 
