@@ -10,6 +10,7 @@
 
 #include "browser/config.h"
 #include "browser/external.h"
+#include "browser/file_kind.h"
 #include "browser/filelist.h"
 #include "browser/notice.h"
 #include "browser/sauce.h"
@@ -38,6 +39,7 @@
 #include "store/slot.h"
 #include "textview/input.h"
 #include "textview/textscreen.h"
+#include "textview/viewer.h"
 
 int16_t CursorIndex = 0, TopIndex = 0, CursorRow = 0;
 
@@ -442,11 +444,16 @@ void MouseDispatch() {
 
 int16_t DIR_OpenEntry(int16_t index) {
     MOUSE_Hide();
-    if (TagCount >= 1) return ViewerResult(ANSI_ViewTagged(TagList, TagCount));
+    if (TagCount >= 1) {
+        VIEW_SetTitle("");
+        return ViewerResult(ANSI_ViewTagged(TagList, TagCount));
+    }
     if (!ValidIndex(index)) return kOpenBack;
     FileEntry& entry = FileList[index];
     char name[sizeof entry.name + 1];
     SlotCopy(name, entry.name);
+    char long_name[64];
+    VIEW_SetTitle(DIR_LongName(name, long_name, int(sizeof long_name)) ? long_name : "");
     // A file that cannot be opened is said so, rather than shown as an empty picture.
     if (entry.type != FT_DIRECTORY && entry.type != FT_DRIVE && entry.type != FT_PACK &&
         entry.type != FT_EXE && entry.type != FT_EXTERNAL && entry.type != FT_NONE) {

@@ -75,6 +75,7 @@ void PrintUsage() {
     rt::printf("  -M:<mode>   startup video mode: VGA, VGAW, 25LN, 50LN\n");
     rt::printf("  -I          enable OruColor (default)\n");
     rt::printf("  -A          Alphabetize file list config override (default)\n");
+
     rt::printf("  filespec    without wildcards, single file. View and exit to DOS.\n");
     rt::printf("              with wildcards and no -S, fill file list with filespec\n");
     rt::printf("              with wildcards and -S, slideshow mode.\n");
@@ -121,6 +122,15 @@ int16_t I_ParseCommandLine(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (arg == nullptr || arg[0] == '\0') continue;
+        if (std::strncmp(arg, "--ansi", 6) == 0 && (arg[6] == '=' || arg[6] == '\0')) {
+            // --ansi=dos|modern: how ANSI files are read, over AnsiReading= of KOLBRIN.CNF.
+            if (arg[6] != '=' || !DIR_AnsiReadingFromWord(arg + 7, &AnsiReading)) {
+                rt::printf("--ansi must be dos or modern, not '%s'\n",
+                           arg[6] == '=' ? arg + 7 : "");
+                EarlyExit(kStatusUsage);
+            }
+            continue;
+        }
         if (arg[0] == '-' || arg[0] == '/') {
             switch (std::toupper(static_cast<unsigned char>(arg[1]))) {
                 case '?':
