@@ -301,6 +301,11 @@ bool HostTree::IsPack(std::string_view path) const {
     return FindInPack(path, true, &p) && p.inner.empty();
 }
 
+bool HostTree::InsidePack(std::string_view path) const {
+    InPack p;
+    return FindInPack(path, true, &p);
+}
+
 std::string HostTree::PackTrouble(std::string_view path) const {
     InPack p;
     if (!FindInPack(path, true, &p)) return "";
@@ -477,6 +482,17 @@ int HostTree::Rename(std::string_view from, std::string_view to) const {
     if (int error = Walk(to, false, &b); error != 0) return ReadOnlyIfInPack(to, error);
     if (a.name.empty() || b.name.empty()) return -EBUSY;
     return ::renameat(a.dir, a.name.c_str(), b.dir, b.name.c_str()) == 0 ? 0 : -errno;
+}
+
+int HostTree::SyncParent(std::string_view path) const {
+    Walked w;
+    if (int error = Walk(path, false, &w); error != 0) return error;
+    // The walk's directories are O_PATH handles, which cannot be synced: one opened to read.
+    const int fd = ::openat(w.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -errno;
+    const int result = ::fsync(fd) == 0 ? 0 : -errno;
+    ::close(fd);
+    return result;
 }
 
 int HostTree::MakeDirectory(std::string_view path) const {

@@ -62,6 +62,9 @@ class HostTree {
     // These act on the last name itself (a link, not its target) and return 0 or -errno.
     int Unlink(std::string_view path) const;
     int Rename(std::string_view from, std::string_view to) const;
+    // Writes the directory that holds the last name out to the disk (after a rename, so
+    // the new name survives a crash): 0 or -errno.
+    int SyncParent(std::string_view path) const;
     int MakeDirectory(std::string_view path) const;
     int RemoveDirectory(std::string_view path) const;
     // These act on what the path leads to.
@@ -72,6 +75,8 @@ class HostTree {
 
     // Whether a file beneath the root, or a member of a pack, is itself a pack.
     bool IsPack(std::string_view path) const;
+    // Whether a path is a pack or goes into one (and so is read-only).
+    bool InsidePack(std::string_view path) const;
     // Why a pack, or a member of one, cannot be read: "" when it can, or the path goes
     // through no pack.
     std::string PackTrouble(std::string_view path) const;

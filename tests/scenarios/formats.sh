@@ -17,6 +17,7 @@ make_file idf SKY.IDF
 make_file pcb SKY.PCB
 make_file avt SKY.AVT
 make_file tnd SKY.TND
+make_file utf8 MODERN.ANS
 
 # Same pixels as ansilove at 8 dots a cell. XBin without its non-blink flag and PCBoard show
 # attribute bit 7 as blink, as Kolbrin's ANSI and BIN do: ansilove always shows bright
@@ -38,6 +39,13 @@ compare SKY.IDF
 compare SKY.PCB -i
 compare SKY.TND
 
+# UTF-8 ANSI (which ansilove does not read): its 24-bit sky comes out in more than 16
+# colours, and its box line in CP437's lines.
+"$build/kolbrin-render" -q -o "$work/png/MODERN.png" "$work/art/MODERN.ANS" ||
+    fail "render MODERN.ANS: status $?"
+colours=$(python3 "$scenarios/png_pixels.py" --colours "$work/png/MODERN.png")
+[ "$colours" -gt 16 ] || fail "MODERN.ANS: $colours colours in the PNG"
+
 # Kolbrin itself: the file opened alone is shown in the text viewer with its own colours
 # (the sky's background is the file's entry 1, not the card's blue) and then ends.
 run() {
@@ -49,17 +57,19 @@ run() {
     status=$?
 }
 shot() { printf 'snapshot %s/%s.png\n' "$work" "$1"; }
-for name in SKY.XB SKY.ADF SKY.IDF SKY.PCB SKY.AVT SKY.TND WIDE.XB; do
+for name in SKY.XB SKY.ADF SKY.IDF SKY.PCB SKY.AVT SKY.TND WIDE.XB MODERN.ANS; do
     run "wait 40\n$(shot view)\ntap Esc\nwait 30\n" "$name"
     cp "$work/view.png" "$work/view-$name.png"
     [ "$status" -eq 0 ] || fail "$name: status $status"
     grep -q "KOLBRIN" "$work/view.txt" || fail "$name: no title in the text viewer"
+    [ "$name" = MODERN.ANS ] && ! grep -q "┌─┐ ╔═╗ ┌─┐" "$work/view.txt" &&
+        fail "MODERN.ANS: the boxes are not CP437 lines"
     eval "$(png_stats "$work/view.png")"
     case $name in
         # The XBin, ADF and iCE Draw files bring formatmake's dusk palette: entry 1 is
         # (6, 8, 30) in DAC values.
         SKY.XB | SKY.ADF | SKY.IDF | WIDE.XB) want=182079 ;;
-        SKY.TND) want=0000aa ;;  # the nearest text colour of the sky's blues
+        SKY.TND | MODERN.ANS) want=0000aa ;;  # the nearest text colour of the sky's blues
         *) want=0000aa ;;
     esac
     [ "$dominant" = "$want" ] || fail "$name: the text viewer's main colour is $dominant, not $want"

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Compares two PNG pictures pixel for pixel: "png_pixels.py A.png B.png" prints the sizes
 and the count of pixels whose colours differ, and exits 0 when they are the same size and
-every pixel has the same colour. Reads 8-bit greyscale, RGB, RGBA and palette pictures
+every pixel has the same colour. "png_pixels.py --colours A.png" prints how many colours A
+shows. Reads 8-bit greyscale, RGB, RGBA and palette pictures
 without interlacing (what kolbrin-render and ansilove write)."""
 import struct
 import sys
@@ -67,6 +68,10 @@ def read_png(path):
 
 
 def main():
+    if sys.argv[1] == '--colours':
+        _, _, rows = read_png(sys.argv[2])
+        print(len({p for row in rows for p in row}))
+        return 0
     wa, ha, a = read_png(sys.argv[1])
     wb, hb, b = read_png(sys.argv[2])
     if (wa, ha) != (wb, hb):
