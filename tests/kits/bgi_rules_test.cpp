@@ -106,6 +106,10 @@ TEST_F(BgiRuleTest, UserCharSizeScalesEachAxisByItsOwnFraction) {
     // A numbered size ignores the user's factors.
     settextstyle(TRIPLEX_FONT, HORIZ_DIR, 1);
     EXPECT_EQ(textheight("H"), 16);
+    // Enormous factors are clamped to 16-bit coordinates and end.
+    setusercharsize(30000, 1, 30000, 1);
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, USER_CHAR_SIZE);
+    outtextxy(0, 0, "WW");
 }
 
 TEST_F(BgiRuleTest, SmallFontAtSizeFourIsSevenPixelsFromCapitalToBaseline) {
