@@ -1,8 +1,13 @@
 #include "browser/file_kind.h"
 
+#include <strings.h>
+
 #include <cstring>
+#include <string>
 
 #include "browser/filelist.h"
+#include "machine/dos.h"
+#include "machine/machine.h"
 #include "machine/pack.h"
 #include "runtime/io.h"
 
@@ -75,4 +80,22 @@ int16_t DIR_PackDescription(const char* pack, char* out, int room) {
     while (length > 0 && out[length - 1] == ' ') --length;
     out[length] = '\0';
     return length > 0 ? 1 : 0;
+}
+
+int16_t DIR_LongName(const char* dos_name, char* out, int room) {
+    if (room <= 0) return 0;
+    out[0] = '\0';
+    if (std::strchr(dos_name, '~') == nullptr) return 0;  // only aliases stand for others
+    const pc::ResolvedPath r = pc::Current().dos().drives().Resolve(dos_name);
+    if (r.error != 0 || !r.exists) return 0;
+    const size_t cut = r.path.rfind('/');
+    const std::string host = cut == std::string::npos ? r.path : r.path.substr(cut + 1);
+    if (host.empty() || strcasecmp(host.c_str(), dos_name) == 0) return 0;
+    int length = 0;
+    for (char c : host) {
+        if (length >= room - 1) break;
+        out[length++] = uint8_t(c) >= 0x20 && uint8_t(c) <= 0x7E ? c : '?';
+    }
+    out[length] = '\0';
+    return 1;
 }

@@ -12,6 +12,7 @@
 #include "runtime/dir.h"
 #include "runtime/dos.h"
 #include "startup/debug.h"
+#include "store/scratch_file.h"
 #include "store/slot.h"
 
 int16_t FileListCount = 0;
@@ -35,6 +36,7 @@ RenamedEntry* FindRenamed(int16_t index) {
 
 }  // namespace
 int16_t FileCount = 0;
+int32_t FilesFound = 0;
 char TagList[kTagListSize][kTagSlot];
 int16_t TagCount = 0;
 
@@ -75,6 +77,9 @@ void AddFiles() {
     for (int done = rt::findfirst("*.*", &found, 0); done == 0; done = rt::findnext(&found)) {
         if (!DIR_IsIncluded(found.ff_name) || DIR_IsExcluded(found.ff_name)) continue;
         if (found.ff_fsize == 0) continue;
+        // The program's own scratch and swap files are no pictures.
+        if (SCR_IsOwnName(found.ff_name)) continue;
+        ++FilesFound;
         if (FileListCount >= kListedFileLimit) continue;
         FileEntry& e = NextRecord();
         SlotCopy(e.name, found.ff_name);
@@ -239,6 +244,7 @@ int DIR_CompareNames(const void* a, const void* b) {
 void DIR_InitFileList() {
     FileListCount = 0;
     FileCount = 0;
+    FilesFound = 0;
     RenamedCount = 0;
     if (FileList == nullptr) return;
     std::memset(FileList, 0, sizeof(FileEntry) * kFileListSize);
@@ -246,6 +252,9 @@ void DIR_InitFileList() {
 
     AddFiles();
     if (DebugMode) DBG_Log("DIR_InitFileList: %d Files found.\n", FileListCount);
+    if (DebugMode && FilesFound > FileListCount) {
+        DBG_Log("DIR_InitFileList: %ld files here, %d listed.\n", long(FilesFound), FileListCount);
+    }
 
     LoadDescriptionFiles();
     if (SAUCEDetect == 1) {

@@ -33,6 +33,8 @@ constexpr int kFileListSize = kListedFileLimit + kDirectoryRoom + kDriveRoom;  /
 extern FileEntry* FileList;
 extern int16_t FileListCount;
 extern int16_t FileCount;
+// The files the masks admitted, listed or not: more than FileCount when the list is full.
+extern int32_t FilesFound;
 
 // True when name matches the wildcard mask, ignoring case.
 int16_t DIR_MatchMask(const char* name, const char* mask);

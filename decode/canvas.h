@@ -13,6 +13,9 @@ constexpr int32_t kCanvasMaxRows = 32767;    // the length is a 16-bit number
 // that range) with as many lines a page as BIN rows of that width get, clears the store and
 // homes the cursor with attribute 7.
 void CV_Begin(int32_t columns);
+// The width once a header has told it, right after CV_Begin and before any cell is put: the
+// store is clear already, so it is not cleared again.
+void CV_Resize(int32_t columns);
 int16_t CV_Columns();
 
 // The cursor and attribute.

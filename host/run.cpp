@@ -175,7 +175,7 @@ int Run(int argc, char** argv, const ProgramInfo& program) {
     std::string name = MessageName(program.dos_name);
     HostOptions options;
     std::string error;
-    if (!ParseHostOptions(argc, argv, &options, &error)) {
+    if (!ParseHostOptions(argc, argv, &options, &error, program.own_options)) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return kUsageStatus;
     }
@@ -242,6 +242,7 @@ int Run(int argc, char** argv, const ProgramInfo& program) {
             return kUsageStatus;
         }
         if (options.tty_fps != 0) link->SetPictureRate(options.tty_fps);
+        link->SetGraphics(options.tty_graphics);
         return RunOnMachine(program, options, *link, control, name,
                             [&](pc::Machine& machine) { link->Close(&machine); });
     }

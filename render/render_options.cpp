@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "browser/config.h"
+
 namespace render {
 
 namespace {
@@ -35,6 +37,13 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions* option
         }
         if (word == "-h" || word == "--help") {
             options->help = true;
+            continue;
+        }
+        if (word.rfind("--ansi=", 0) == 0) {
+            if (!DIR_AnsiReadingFromWord(word.c_str() + 7, &options->decode.reading)) {
+                *error = "--ansi must be dos or modern, not '" + word.substr(7) + "'";
+                return false;
+            }
             continue;
         }
         if (word == "-v" || word == "--version") {
@@ -119,7 +128,8 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions* option
 
 std::string RenderUsage() {
     return "usage: kolbrin-render [options] FILE...\n"
-           "Writes each ANSI, BIN, ZMR, ANIM, GIF or RIP file as a PNG of the whole picture,\n"
+           "Writes each ANSI (CP437 or UTF-8), BIN, ZMR, ANIM, GIF, RIP, XBin, ADF, iCE Draw,\n"
+           "PCBoard, Avatar or TundraDraw file as a PNG of the whole picture,\n"
            "as Kolbrin shows it: FILE.png beside FILE unless -o says otherwise.\n"
            "  -o PATH   the PNG's name (one FILE), or an existing directory for them all\n"
            "  -b 8|9    dots a character cell is wide (default 9, as the text mode shows)\n"
@@ -127,6 +137,8 @@ std::string RenderUsage() {
            "  -i        attribute bit 7 as bright backgrounds (iCE colours), not blink\n"
            "  -c N      the row width of BIN files without a SAUCE record (default 160)\n"
            "  -S        ignore SAUCE records (no types or BIN widths from them)\n"
+           "  --ansi=dos|modern  ANSI read as DOS did (default) or as today's renderers\n"
+           "            do: blink, reverse, SAUCE width, font, letter spacing and iCE\n"
            "  -t WIDTH  also write FILE.thumb.png, scaled down to WIDTH pixels wide\n"
            "  -j N      worker processes decoding and writing (default: one a processor)\n"
            "  -T SECS   a file still not done after SECS seconds is stopped (default 60;\n"
