@@ -106,8 +106,19 @@ const GarbageCase kGarbageCases[] = {
     {"CharacterSplitOverTwoReadsPasses", {"\xe2\x82", "\xac!"}, "\xe2\x82\xac!"},
     {"BrokenCharacterIsDropped", {"\xe2\x82x"}, "x"},
     {"CharacterNeverFinishedIsDropped", {"q\xe2\x82"}, "q"},
-    {"BytesNoCharacterBeginsWithAreDropped", {"\xc0\xc1\xf5\xff\xfe" "1"}, "1"},
+    {"BytesNoCharacterBeginsWithAreDropped",
+     {"\xc0\xc1\xf5\xff\xfe"
+      "1"},
+     "1"},
     {"EscSequencesStillPass", {"\x1b[A\x90\x1bOP"}, "\x1b[A\x1bOP"},
+    // libtermkey crashed on these: control sequences with intermediate bytes are no keys.
+    {"SequencesWithIntermediatesAreDropped",
+     {"a\x1b[.R\x1b[ R\x1b[$A\x1b[1.R\x1b[?.R\x1b[?2026;2$yb"},
+     "ab"},
+    {"SequenceWithIntermediatesSplitOverTwoReadsIsDropped", {"\x1b[1$", "Rz"}, "z"},
+    {"MouseAndCursorReportsStillPass",
+     {"\x1b[<0;10;5M\x1b[1;2R\x1b[?1u"},
+     "\x1b[<0;10;5M\x1b[1;2R\x1b[?1u"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bytes, TtyInputGarbageTest, testing::ValuesIn(kGarbageCases),
