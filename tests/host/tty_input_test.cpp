@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,16 @@ const KittyCase kKittyCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Reports, KittyKeyTest, testing::ValuesIn(kKittyCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// libtermkey calls "CSI ; u" a key but sets no symbol: whatever is left there is no key.
+TEST(TtyKeys, SymbolLibtermkeyLeftUnsetIsNoKey) {
+    for (int sym : {-1094795586, -1, int(TERMKEY_N_SYMS), int(TERMKEY_N_SYMS) + 100}) {
+        TermKeyKey key{};
+        key.type = TERMKEY_TYPE_KEYSYM;
+        std::memcpy(&key.code.sym, &sym, sizeof sym);
+        EXPECT_EQ(PcKeyFromTerm(key).key, pc::Key::None) << sym;
+    }
+}
 
 TEST(TtyInputSplitter, KittyReportsComeOutInOrderAndTheRestPassesWhole) {
     TtyInputSplitter splitter;

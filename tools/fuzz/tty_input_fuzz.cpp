@@ -72,8 +72,8 @@ struct Terminal {
     }
 
     void Drain(bool force) {
-        TermKeyKey key;
         for (;;) {
+            TermKeyKey key{};
             const TermKeyResult result = termkey_getkey(termkey, &key);
             if (result == TERMKEY_RES_KEY) {
                 Key(key);
