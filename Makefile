@@ -24,12 +24,16 @@ build: configure
 
 # The browser on the sample pictures: in a window, else in the terminal. With neither there
 # is nothing to show it on: the browser then runs headless for a moment and leaves a picture
-# of itself. The example configuration goes beside the program unless one is there.
-# The browser runs on a fresh copy of samples/ in the build folder, so deleting, renaming or
-# writing bitmaps and descriptions there never changes the project's own files.
+# of itself. The example configuration goes beside the program unless one is there, the
+# release notes (KOLBRIN.NEW) always. The browser runs on a fresh copy of samples/ in the
+# build folder, so deleting, renaming or writing bitmaps and descriptions there never
+# changes the project's own files; the folder itself is emptied and filled in place, so a
+# shell sitting in it stays in a directory that exists.
 run: programs
 	@[ -e $(BUILD)/KOLBRIN.CNF ] || cp docs/KOLBRIN.CNF $(BUILD)/KOLBRIN.CNF
-	@rm -rf $(BUILD)/samples && cp -r samples $(BUILD)/samples
+	@cp docs/KOLBRIN.NEW $(BUILD)/KOLBRIN.NEW
+	@mkdir -p $(BUILD)/samples && find $(BUILD)/samples -mindepth 1 -delete && \
+		cp -r samples/. $(BUILD)/samples
 	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ] && ! { [ -t 0 ] && [ -t 1 ]; }; then \
 		echo "no display and no terminal: running the browser headless; its screen goes to $(BUILD)/kolbrin.png"; \
 		printf 'wait 60\nsnapshot $(abspath $(BUILD))/kolbrin.png\nquit\n' > $(BUILD)/run.script; \

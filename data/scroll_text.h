@@ -17,7 +17,7 @@ struct ScrollTextLine {
 };
 
 constexpr int kCreditsRecords = 44;
-constexpr int kHelpRecords = 58;
+constexpr int kHelpRecords = 62;
 extern const ScrollTextLine CreditsTable[kCreditsRecords];
 extern const ScrollTextLine HelpTable[kHelpRecords];
 

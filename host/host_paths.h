@@ -9,10 +9,15 @@ namespace host {
 // "~/x" -> "$HOME/x"; any other word as it is.
 std::string ExpandHome(const std::string& word);
 
+// A DOS switch written with "/": "/" and one letter or "?", alone or followed by ":" and a
+// word without "/" ("/H", "/?", "/M:S768").
+bool ReadsAsDosSwitch(const std::string& word);
+
 // A word is a host path when it holds a "/" (DOS names use "\") or begins with "~/".
 // Such a word without wildcards must name an existing file or directory; otherwise
-// *error is "PATH: no such file or directory" and the result false. Other words (DOS
-// names, masks, switches) are the program's business.
+// *error is "PATH: no such file or directory" and the result false. A word that names
+// nothing but reads as a DOS switch is a switch. Other words (DOS names, masks, switches)
+// are the program's business.
 bool CheckHostPaths(const std::vector<std::string>& words, std::string* error);
 
 }  // namespace host

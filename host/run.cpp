@@ -203,6 +203,23 @@ int Run(int argc, char** argv, const ProgramInfo& program) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return kUsageStatus;
     }
+    // A host file named on the command line is reached through a drive: one outside every
+    // drive would silently become some other name.
+    for (const std::string& word : options.program_args) {
+        struct stat st {};
+        const std::string host = ExpandHome(word);
+        if (word.empty() || word[0] == '-' || ::stat(host.c_str(), &st) != 0) continue;
+        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
+        std::error_code ec;
+        const std::string absolute = std::filesystem::absolute(host, ec).string();
+        if (!OnADrive(options.profile, absolute)) {
+            std::fprintf(stderr,
+                         "%s: %s lies outside every drive; mount its directory "
+                         "(--mount=D:DIR)\n",
+                         name.c_str(), word.c_str());
+            return kUsageStatus;
+        }
+    }
     // The program reads its own file (its CRC stamp): it must lie on one of the drives.
     if (std::optional<std::string> self = OwnFile(); self && !OnADrive(options.profile, *self)) {
         std::fprintf(stderr,

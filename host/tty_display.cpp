@@ -822,8 +822,9 @@ void TtyLink::HandleKey(pc::Machine& machine, const TermKeyKey& key) {
 }
 
 void TtyLink::DrainKeys(pc::Machine& machine, int64_t now) {
-    TermKeyKey key;
     for (;;) {
+        // Cleared for every key: libtermkey leaves fields unset for some sequences.
+        TermKeyKey key{};
         TermKeyResult result = termkey_getkey(termkey_, &key);
         if (result == TERMKEY_RES_KEY) {
             key_again_since_ns_ = 0;

@@ -258,6 +258,19 @@ void TtyInputSplitter::Feed(const std::string& bytes, std::vector<InputPiece>* p
             i = j + 1;
             continue;
         }
+        // A control sequence with intermediate bytes (20h-2Fh before its final byte) is no
+        // key and no report the link reads; libtermkey crashes on some ("CSI . R",
+        // "CSI $ A"), so the whole sequence is dropped here.
+        size_t k = i + 2;
+        while (k < pending_.size() && pending_[k] >= 0x30 && pending_[k] <= 0x3F) ++k;
+        if (k < pending_.size() && pending_[k] >= 0x20 && pending_[k] <= 0x2F) {
+            while (k < pending_.size() && pending_[k] >= 0x20 && pending_[k] <= 0x2F) ++k;
+            if (k >= pending_.size()) break;  // unfinished
+            if (pending_[k] >= 0x40 && pending_[k] <= 0x7E) {
+                i = k + 1;
+                continue;
+            }
+        }
         plain.append(pending_, i, j - i);  // the final byte follows as a plain byte
         i = j;
     }

@@ -2,7 +2,8 @@
 // carry an event type (press, repeat, release: "CSI 97;1:3u") are taken out here, as
 // libtermkey does not read sub-parameters. Bytes that are no UTF-8 character (C1 bytes
 // 80h-9Fh, stray continuation bytes, broken characters) are dropped, as libtermkey would
-// make keys of them; everything else passes on unchanged.
+// make keys of them; so are control sequences with intermediate bytes ("CSI . R"), which are
+// no keys and which libtermkey cannot read safely. Everything else passes on unchanged.
 #pragma once
 #include <termkey.h>
 

@@ -1,5 +1,7 @@
 #include "host/tty_keys.h"
 
+#include <cstring>
+
 namespace host {
 
 namespace {
@@ -95,9 +97,16 @@ TtyKey PcKeyFromTerm(const TermKeyKey& key) {
     out.ctrl = key.modifiers & TERMKEY_KEYMOD_CTRL;
     out.alt = key.modifiers & TERMKEY_KEYMOD_ALT;
     switch (key.type) {
-        case TERMKEY_TYPE_KEYSYM:
-            out.key = FromSym(key.code.sym);
+        case TERMKEY_TYPE_KEYSYM: {
+            // libtermkey leaves the symbol unset for some sequences it still calls keys
+            // ("CSI ; u"): only a symbol it knows is looked up.
+            int sym = 0;
+            std::memcpy(&sym, &key.code.sym, sizeof sym);
+            if (sym > TERMKEY_SYM_NONE && sym < TERMKEY_N_SYMS) {
+                out.key = FromSym(static_cast<TermKeySym>(sym));
+            }
             break;
+        }
         case TERMKEY_TYPE_FUNCTION:
             out.key = FromFunction(key.code.number);
             break;

@@ -91,6 +91,26 @@ class ExternalTest : public ::testing::Test {
     std::unique_ptr<pc::Machine> machine;
 };
 
+// The example configuration's External line, taken as it is but for its comment mark,
+// hands the program the file's name (and waits for a key after it, for its "=").
+TEST_F(ExternalTest, TheExampleExternalLinePassesTheFileName) {
+    std::ifstream example(std::string(KOLBRIN_SOURCE_DIR) + "/docs/KOLBRIN.CNF");
+    std::string line, external;
+    while (std::getline(example, line)) {
+        if (line.rfind("#External=", 0) == 0) external = line.substr(1);
+    }
+    ASSERT_FALSE(external.empty());
+    Make("util/list", Recorder("list"), 0755);
+    Make("art/notes.txt", "x", 0644);
+    Make("KOLBRIN.CNF", external + "\n", 0644);
+    DIR_LoadConfig("E:\\KOLBRIN.CNF");
+    ASSERT_EQ(ExternalCount, 1);
+    EXPECT_EQ(ExternalTable[0].pause, 1);
+    ExternalTable[0].pause = 0;  // no key to wait for here
+    DIR_RunExternal("notes.txt");
+    EXPECT_EQ(Args(), (std::vector<std::string>{"list", "1", Host("art/notes.txt")}));
+}
+
 TEST_F(ExternalTest, DollarFBecomesTheNameAndTheProgramIsFoundInAlphabeticalPathOrder) {
     External("*.ANS", "VIEW $F -Q");
     DIR_RunExternal("title.ans");

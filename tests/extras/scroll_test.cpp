@@ -360,6 +360,22 @@ INSTANTIATE_TEST_SUITE_P(Tables, ScrollTable,
                              return std::string(info.param.name);
                          });
 
+// The help page is the program's own description of its keys: what each label says is the
+// key that does it (the viewer's keypad Del is the next file, keypad Ins the previous), and
+// the browser's keys are all there.
+TEST(HelpPage, NamesTheKeysThatDoEachThing) {
+    std::map<std::string, std::string> keys;
+    for (int i = 0; i + 1 < kHelpRecords; ++i) {
+        if (HelpTable[i].flag == kSameRow) keys[HelpTable[i].text] = HelpTable[i + 1].text;
+    }
+    const std::map<std::string, std::string> want = {
+        {"next file", "keypad del"}, {"previous file", "keypad ins"}, {"Screen saver", "alt-s"},
+        {"Make bitmap", "alt-b"},    {"DOS shell", "alt-c"},          {"Credits", "alt-h"},
+        {"Debug Info", "alt-i"},     {"Create .DSC file", "alt-d"},   {"Delete file", "del"},
+        {"New filemask", "ins"},     {"Quit", "esc or alt-x"},        {"This help screen", "f1"}};
+    for (const auto& [label, key] : want) EXPECT_EQ(keys[label], key) << label;
+}
+
 TEST(ScrollFontData, GlyphsAreShadedWithinTheirWidths) {
     EXPECT_EQ(std::strlen(kScrollCharset), size_t(kScrollGlyphCount));
     EXPECT_EQ(ScrollGlyphIndex('a'), 0);

@@ -265,6 +265,38 @@ TEST_F(HeadlessRun, MissingHostPathStopsBeforeTheRun) {
     EXPECT_TRUE(g_ran);
 }
 
+// DOS switches written with "/" are the program's own, as long as no host path of that
+// name is there; a word that reads as a path still has to name something.
+TEST_F(HeadlessRun, SlashSwitchesReachTheProgramAndMissingPathsStillStop) {
+    const std::vector<std::string> switches = {"/H", "/a", "/F", "/M:S768", "/?", "/S"};
+    std::vector<std::string> words = switches;
+    words.push_back("--frames=5");
+    EXPECT_EQ(Run(RecordArguments, words), 0) << err_;
+    ASSERT_TRUE(g_ran);
+    ASSERT_EQ(g_argv.size(), switches.size() + 1);
+    for (size_t i = 0; i < switches.size(); ++i) EXPECT_EQ(g_argv[i + 1], switches[i]);
+    for (const char* path : {"/nosuch", "/H/x", "/M:S768/x"}) {
+        g_ran = false;
+        EXPECT_EQ(Run(RecordArguments, {path, "--frames=5"}), 2) << path;
+        EXPECT_FALSE(g_ran) << path;
+        EXPECT_EQ(err_, std::string("test: ") + path + ": no such file or directory\n");
+    }
+}
+
+// A host file that no drive holds is refused, not quietly replaced by the start directory.
+TEST_F(HeadlessRun, HostPathOutsideEveryDriveStopsBeforeTheRun) {
+    const std::string picture = Path("pic.ans");
+    std::ofstream(picture) << "x";
+    // C: holds only the test program's own directory (it must lie on a drive).
+    const std::string own_dir =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    ASSERT_NE(picture.rfind(own_dir, 0), 0u) << "the scratch directory lies beside the program";
+    EXPECT_EQ(Run(RecordArguments, {"--mount=C:" + own_dir, picture, "--frames=5"}), 2);
+    EXPECT_FALSE(g_ran);
+    EXPECT_EQ(err_, "test: " + picture +
+                        " lies outside every drive; mount its directory (--mount=D:DIR)\n");
+}
+
 // Runs with no window display in the environment and standard input not a terminal.
 class NoDisplayRun : public HeadlessRun {
   protected:

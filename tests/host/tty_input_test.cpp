@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,16 @@ const KittyCase kKittyCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Reports, KittyKeyTest, testing::ValuesIn(kKittyCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// libtermkey calls "CSI ; u" a key but sets no symbol: whatever is left there is no key.
+TEST(TtyKeys, SymbolLibtermkeyLeftUnsetIsNoKey) {
+    for (int sym : {-1094795586, -1, int(TERMKEY_N_SYMS), int(TERMKEY_N_SYMS) + 100}) {
+        TermKeyKey key{};
+        key.type = TERMKEY_TYPE_KEYSYM;
+        std::memcpy(&key.code.sym, &sym, sizeof sym);
+        EXPECT_EQ(PcKeyFromTerm(key).key, pc::Key::None) << sym;
+    }
+}
 
 TEST(TtyInputSplitter, KittyReportsComeOutInOrderAndTheRestPassesWhole) {
     TtyInputSplitter splitter;
@@ -111,6 +122,14 @@ const GarbageCase kGarbageCases[] = {
       "1"},
      "1"},
     {"EscSequencesStillPass", {"\x1b[A\x90\x1bOP"}, "\x1b[A\x1bOP"},
+    // libtermkey crashed on these: control sequences with intermediate bytes are no keys.
+    {"SequencesWithIntermediatesAreDropped",
+     {"a\x1b[.R\x1b[ R\x1b[$A\x1b[1.R\x1b[?.R\x1b[?2026;2$yb"},
+     "ab"},
+    {"SequenceWithIntermediatesSplitOverTwoReadsIsDropped", {"\x1b[1$", "Rz"}, "z"},
+    {"MouseAndCursorReportsStillPass",
+     {"\x1b[<0;10;5M\x1b[1;2R\x1b[?1u"},
+     "\x1b[<0;10;5M\x1b[1;2R\x1b[?1u"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bytes, TtyInputGarbageTest, testing::ValuesIn(kGarbageCases),

@@ -39,6 +39,21 @@ cmp -s usage.txt "$scenarios/kolbrin_startup.usage.txt" ||
     fail "-?: usage text differs: $(diff "$scenarios/kolbrin_startup.usage.txt" usage.txt)"
 run -h
 expect_status 255 "-h"
+# The DOS way of writing switches: "/" and the letter, as long as no such host path is there.
+run /H
+expect_status 255 "/H"
+cmp -s <(tail -n +8 out.txt) "$scenarios/kolbrin_startup.usage.txt" || fail "/H: no usage text"
+run /F
+expect_status 0 "/F"
+[ "$(tail -1 out.txt)" = "Kolbrin Font loading requested. Exiting..." ] || fail "/F: last line"
+run /A /M:S768 --frames=20
+expect_status 0 "/A /M:S768"
+grep -q "no such file" err.txt && fail "/A /M:S768: taken for paths: $(cat err.txt)"
+# A file named without wildcards that is not there: kept as the mask, and said so.
+run nosuch.ans --frames=20
+expect_status 0 "nosuch.ans"
+grep -qx "kolbrin: nosuch.ans: no such file; kept as the file mask" err.txt ||
+    fail "nosuch.ans: not said: $(cat err.txt)"
 
 run -F
 expect_status 0 "-F"

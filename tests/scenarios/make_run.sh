@@ -23,13 +23,26 @@ cmp -s "$example" "$work/b/KOLBRIN.CNF" || fail "make run: the example was not p
 # what a user deletes or writes there never touches the project's own files.
 cmp -s "$source_dir/samples/KOLBRIN.ANS" "$work/b/samples/KOLBRIN.ANS" ||
     fail "make run: the samples were not copied beside the build"
+cmp -s "$source_dir/docs/KOLBRIN.NEW" "$work/b/KOLBRIN.NEW" ||
+    fail "make run: the release notes were not put beside kolbrin"
 touch "$work/b/samples/LEFTOVER.ANS"
+samples_inode=$(stat -c %i "$work/b/samples")
 # One that is there already stays.
 echo "AutoScroll=NO" > "$work/b/KOLBRIN.CNF"
 env -u DISPLAY -u WAYLAND_DISPLAY make -s -C "$source_dir" -o programs run BUILD="$work/b" \
     </dev/null >/dev/null 2>&1
 [ "$(cat "$work/b/KOLBRIN.CNF")" = "AutoScroll=NO" ] || fail "make run: replaced a configuration"
 [ -e "$work/b/samples/LEFTOVER.ANS" ] && fail "make run: the copy of the samples was not made afresh"
+# Refreshed in place: a shell sitting in the folder is not left in a deleted directory.
+[ "$(stat -c %i "$work/b/samples")" = "$samples_inode" ] ||
+    fail "make run: the samples folder was deleted and made again"
+
+# The release notes every exit points to: plain text, code page 437 safe (ASCII), short
+# lines.
+LC_ALL=C grep -qP '[^\x09\x0a\x0d\x20-\x7e]' "$source_dir/docs/KOLBRIN.NEW" &&
+    fail "KOLBRIN.NEW: a byte that is no plain text"
+awk 'length > 79 { print FNR; exit 1 }' "$source_dir/docs/KOLBRIN.NEW" ||
+    fail "KOLBRIN.NEW: a line over 79 characters"
 
 # The example: no line longer than the 79 characters read at a time, every setting line a
 # key of the table, and with it a picture's SAUCE title and author show in the list.
