@@ -48,7 +48,7 @@ void Keyboard::ReleaseAll() {
     }
 }
 
-void Keyboard::Service(int64_t now_ns) {
+void Keyboard::ServiceQueue(int64_t now_ns) {
     if (repeating_ != Key::None && now_ns >= next_repeat_ns_) {
         // A held key repeats its make code; a long stall yields one repeat, not a burst.
         Queue(repeating_, true);

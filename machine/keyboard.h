@@ -23,13 +23,18 @@ class Keyboard {
 
     // Loads the next queued byte into the output buffer and raises IRQ 1, and generates
     // typematic repeats that have come due.
-    void Service(int64_t now_ns);
+    void Service(int64_t now_ns) {
+        // Asked at every poll: most of the time there is nothing to do.
+        if (repeating_ == Key::None && (output_full_ || queue_.empty())) return;
+        ServiceQueue(now_ns);
+    }
     bool HasPendingInput() const { return output_full_ || !queue_.empty(); }
 
     uint8_t ReadData();    // port 60h
     uint8_t ReadStatus();  // port 64h
 
   private:
+    void ServiceQueue(int64_t now_ns);
     void Queue(Key key, bool make);
 
     Machine& machine_;

@@ -22,10 +22,18 @@ class Memory {
     const uint8_t* data() const { return bytes_.data(); }
     uint8_t& operator[](uint32_t linear) { return bytes_[linear % kMemorySize]; }
     uint8_t operator[](uint32_t linear) const { return bytes_[linear % kMemorySize]; }
+    // Words and double words wrap at the end of the address space like their bytes; short
+    // of it they are read and written at once.
     uint16_t Word(uint32_t linear) const {
+        if (linear < kMemorySize - 1) return uint16_t(bytes_[linear] | (bytes_[linear + 1] << 8));
         return uint16_t((*this)[linear] | ((*this)[linear + 1] << 8));
     }
     void SetWord(uint32_t linear, uint16_t value) {
+        if (linear < kMemorySize - 1) {
+            bytes_[linear] = uint8_t(value);
+            bytes_[linear + 1] = uint8_t(value >> 8);
+            return;
+        }
         (*this)[linear] = uint8_t(value);
         (*this)[linear + 1] = uint8_t(value >> 8);
     }

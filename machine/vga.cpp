@@ -154,7 +154,7 @@ uint8_t Vga::MemRead(uint32_t window_offset) {
     return uint8_t(~(differs | differs >> 8 | differs >> 16 | differs >> 24));
 }
 
-void Vga::MemWrite(uint32_t window_offset, uint8_t value) {
+void Vga::MemWriteAny(uint32_t window_offset, uint8_t value) {
     if (svga.mode != nullptr) {
         if (svga.Claims(window_offset)) {
             if (svga.WindowRead(window_offset) != value) NotePictureChange();
@@ -212,13 +212,6 @@ void Vga::MemWrite(uint32_t window_offset, uint8_t value) {
         return;
     }
     if (WriteThroughPipeline(offset, enable, value)) NotePictureChange();
-}
-
-// Write mode 0 with nothing in the way: no rotation or logical function, no set/reset for
-// these planes, every bit. Bytes then go straight into the planes, as most drawing does.
-bool Vga::StraightWrites(uint8_t enable) const {
-    return (gc[GcReg::kMode] & GcReg::kModeWriteMask) == 0 && gc[GcReg::kDataRotate] == 0 &&
-           (gc[GcReg::kEnableSetReset] & enable) == 0 && gc[GcReg::kBitMask] == 0xFF;
 }
 
 bool Vga::MemWriteSpan(uint32_t window_offset, const uint8_t* bytes, uint8_t fill, size_t count) {

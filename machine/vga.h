@@ -177,7 +177,24 @@ class Vga {
     // Memory in the A0000h-BFFFFh window, addressed from A0000h; the graphics controller's
     // memory map decides what is claimed, and how bytes reach the planes.
     uint8_t MemRead(uint32_t window_offset);
-    void MemWrite(uint32_t window_offset, uint8_t value);
+    void MemWrite(uint32_t window_offset, uint8_t value) {
+        // Text at B8000h, the most written memory of all: a character or an attribute into
+        // its plane, when odd/even writes go straight to planes 0 and 1 alone.
+        constexpr uint32_t kTextWindow = 0x18000, kTextWindowSize = 0x8000;
+        if (window_offset - kTextWindow < kTextWindowSize && svga.mode == nullptr &&
+            (seq[SeqReg::kMemoryMode] & (SeqReg::kMemoryChain4 | SeqReg::kMemoryOddEvenOff)) == 0 &&
+            (gc[GcReg::kMisc] & 0x0C) == 0x0C && (seq[SeqReg::kMapMask] & 0x0F) == 0x03 &&
+            StraightWrites(0x03)) {
+            const uint32_t address = window_offset - kTextWindow;
+            uint8_t& at = planes[address & 1][address & 0xFFFE];
+            if (at != value) {
+                at = value;
+                NotePictureChange();
+            }
+            return;
+        }
+        MemWriteAny(window_offset, value);
+    }
     // The same for `count` bytes from `window_offset` on (all `fill` when bytes is null), at
     // once in planar memory (any write mode: writes leave the latches alone, so every byte
     // meets the same latches) with no 64 KB wrap; false, with nothing written, elsewhere.
@@ -264,7 +281,14 @@ class Vga {
     bool MapWindow(uint32_t window_offset, uint32_t* address) const;
     // True when a plane byte changed.
     bool WriteThroughPipeline(uint32_t plane_offset, uint8_t plane_enable, uint8_t value);
-    bool StraightWrites(uint8_t plane_enable) const;
+    // Write mode 0 with nothing in the way: no rotation or logical function, no set/reset
+    // for these planes, every bit. Bytes then go straight into the planes, as most drawing
+    // does.
+    bool StraightWrites(uint8_t plane_enable) const {
+        return (gc[GcReg::kMode] & GcReg::kModeWriteMask) == 0 && gc[GcReg::kDataRotate] == 0 &&
+               (gc[GcReg::kEnableSetReset] & plane_enable) == 0 && gc[GcReg::kBitMask] == 0xFF;
+    }
+    void MemWriteAny(uint32_t window_offset, uint8_t value);
     // How reads and writes of the current memory mode reach the planes.
     enum class Layout { Chain4, OddEven, Planar };
     Layout WriteLayout() const;
