@@ -95,7 +95,7 @@ class Planner {
         struct stat st {};
         if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
             if (!options_.recursive) {
-                plan_->failed.push_back(path + ": is a directory (-r renders what it holds)");
+                AddJob(path, path, SinglePng(path));  // the batch says it is a directory
                 return;
             }
             const std::string top = BaseName(fs::absolute(path).lexically_normal().string());
