@@ -139,18 +139,12 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions* option
 }
 
 std::string RenderUsage() {
-    return "usage: kolbrin-render [options] FILE|DIRECTORY|PACK|-...
-"
-           "Writes each ANSI (CP437 or UTF-8), BIN, ZMR, ANIM, GIF, RIP, XBin, ADF, iCE Draw,
-"
-           "PCBoard, Avatar or TundraDraw file as a PNG of the whole picture,
-"
-           "as Kolbrin shows it: FILE.png beside FILE unless -o says otherwise. A pack (ZIP,
-"
-           "LHA, RAR, 7z, tar...) gives PACKNAME/MEMBER.png; - reads names from standard
-"
-           "input, one a line. Files that are not art (PNG, JPEG, programs...) are skipped.
-"
+    return "usage: kolbrin-render [options] FILE|DIRECTORY|PACK|-...\n"
+           "Writes each ANSI (CP437 or UTF-8), BIN, ZMR, ANIM, GIF, RIP, XBin, ADF, iCE Draw,\n"
+           "PCBoard, Avatar or TundraDraw file as a PNG of the whole picture,\n"
+           "as Kolbrin shows it: FILE.png beside FILE unless -o says otherwise. A pack (ZIP,\n"
+           "LHA, RAR, 7z, tar...) gives PACKNAME/MEMBER.png; - reads names from standard\n"
+           "input, one a line. Files that are not art (PNG, JPEG, programs...) are skipped.\n"
            "  -o PATH   the PNG's name (one FILE), or an existing directory for them all\n"
            "            (with -r or -, a directory, made when missing)\n"
            "  -r        directories too: their files, PNGs in a tree mirroring theirs\n"
