@@ -62,6 +62,18 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions* option
             options->decode.sauce = false;
             continue;
         }
+        if (word == "-r") {
+            options->recursive = true;
+            continue;
+        }
+        if (word == "-a") {
+            options->animate = true;
+            continue;
+        }
+        if (word == "--gallery") {
+            options->gallery = true;
+            continue;
+        }
         if (word.size() != 2 ||
             std::string_view("obljctT").find(word[1]) == std::string_view::npos) {
             *error = "unknown option '" + word + "' (-h lists them)";
@@ -127,11 +139,15 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions* option
 }
 
 std::string RenderUsage() {
-    return "usage: kolbrin-render [options] FILE...\n"
+    return "usage: kolbrin-render [options] FILE|DIRECTORY|PACK|-...\n"
            "Writes each ANSI (CP437 or UTF-8), BIN, ZMR, ANIM, GIF, RIP, XBin, ADF, iCE Draw,\n"
            "PCBoard, Avatar or TundraDraw file as a PNG of the whole picture,\n"
-           "as Kolbrin shows it: FILE.png beside FILE unless -o says otherwise.\n"
+           "as Kolbrin shows it: FILE.png beside FILE unless -o says otherwise. A pack (ZIP,\n"
+           "LHA, RAR, 7z, tar...) gives PACKNAME/MEMBER.png; - reads names from standard\n"
+           "input, one a line. Files that are not art (PNG, JPEG, programs...) are skipped.\n"
            "  -o PATH   the PNG's name (one FILE), or an existing directory for them all\n"
+           "            (with -r or -, a directory, made when missing)\n"
+           "  -r        directories too: their files, PNGs in a tree mirroring theirs\n"
            "  -b 8|9    dots a character cell is wide (default 9, as the text mode shows)\n"
            "  -l 25|50  the 25-line 8x16 font (default) or the 50-line 8x8 font\n"
            "  -i        attribute bit 7 as bright backgrounds (iCE colours), not blink\n"
@@ -140,6 +156,8 @@ std::string RenderUsage() {
            "  --ansi=dos|modern  ANSI read as DOS did (default) or as today's renderers\n"
            "            do: blink, reverse, SAUCE width, font, letter spacing and iCE\n"
            "  -t WIDTH  also write FILE.thumb.png, scaled down to WIDTH pixels wide\n"
+           "  -a        ANIM files also as animated GIFs (FILE.gif), at the viewer's pace\n"
+           "  --gallery OUT/index.html: thumbnails, SAUCE titles, links to the PNGs\n"
            "  -j N      worker processes decoding and writing (default: one a processor)\n"
            "  -T SECS   a file still not done after SECS seconds is stopped (default 60;\n"
            "            0: no limit)\n"

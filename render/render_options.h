@@ -17,6 +17,9 @@ struct RenderOptions {
     bool quiet = false;              // -q: no progress line
     int jobs = 0;                    // -j N: worker processes; 0: one a processor
     double time_limit_seconds = 60;  // -T SECONDS: a file taking longer is stopped; 0: none
+    bool recursive = false;          // -r: directories' files, the PNGs in a mirrored tree
+    bool animate = false;            // -a: ANIM files also as animated GIFs
+    bool gallery = false;            // --gallery: index.html pages of the pictures
     bool help = false;               // -h, --help
     bool version = false;            // -v, --version
     std::vector<std::string> files;

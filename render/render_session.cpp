@@ -344,6 +344,10 @@ bool RenderSession::Decode(const std::string& host_path, CellPicture* picture, s
         *error = "no such file or directory";
         return false;
     }
+    if (S_ISDIR(st.st_mode)) {
+        *error = "is a directory (-r renders what it holds)";
+        return false;
+    }
     if (!S_ISREG(st.st_mode)) {
         *error = "not a file";
         return false;

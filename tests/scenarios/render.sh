@@ -149,7 +149,7 @@ status=$?
 [ "$status" = 1 ] || fail "failing files: status $status, not 1"
 grep -qx "kolbrin-render: $work/art/MISSING.ANS: no such file or directory" "$work/stderr.txt" ||
     fail "missing file: $(cat "$work/stderr.txt")"
-grep -qx "kolbrin-render: $work/art/ADIR.ANS: not a file" "$work/stderr.txt" ||
+grep -qx "kolbrin-render: $work/art/ADIR.ANS: is a directory (-r renders what it holds)" "$work/stderr.txt" ||
     fail "directory: $(cat "$work/stderr.txt")"
 grep -qx "kolbrin-render: 2 of 4 pictures written" "$work/stderr.txt" || fail "no summary"
 [ -s "$work/out/DESCENT.ANS.png" ] && [ -s "$work/out/KOLBRIN.ANS.png" ] ||
