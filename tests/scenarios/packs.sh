@@ -2,7 +2,8 @@
 # Packs through the real program: a ZIP and an LHA pack browsed (a subfolder, a member
 # opened, ".." back out onto the pack's entry), "kolbrin PACK.ZIP" starting inside, the
 # pack read-only (Del, Alt-D, Alt-B say so, nothing is written), a hostile pack confined,
-# an encrypted member and a bomb refused with a message, a damaged pack told.
+# an encrypted member and a bomb refused with a message, a damaged pack told; inside a 7z
+# pack descriptions, SAUCE titles, letter jumps, tags and the VGA view work.
 source "$(dirname "$0")/common.bash"
 scenario_start kolbrin "$1" "$2"
 command -v bsdtar >/dev/null || fail "bsdtar (libarchive-tools) is not installed"
@@ -111,5 +112,34 @@ expect_name d1.txt 1 file_id.diz "damaged: what could be read is listed"
 expect_name d2.txt 1 cut.zip "damaged: out of it again"
 grep -q "JUNK.ZIP: damaged pack" "$work/d3.txt" || fail "damaged: no message for JUNK.ZIP"
 grep -q "fine" "$work/d4.txt" || fail "damaged: the browser does not go on"
+
+# Inside a pack as in a directory: a description file and a SAUCE title describe members,
+# a letter jumps, two tagged members show side by side, a member opens in the VGA view.
+mkdir -p "$work/more/src"
+sauce_file() {
+    printf '\033[1;35m%s\033[0m\r\n\032' "$2" > "$1"
+    python3 - "$1" "$3" <<'PY'
+import sys
+title = sys.argv[2].encode().ljust(35, b' ')
+record = b'SAUCE00' + title + b'Kolbrin team'.ljust(20, b' ') + b' ' * 20 + b'20240101'
+record += (0).to_bytes(4, 'little') + bytes([1, 1]) + (80).to_bytes(2, 'little') + bytes(2 + 4 + 2 + 1)
+record += b'\0' * (128 - len(record))
+open(sys.argv[1], 'ab').write(record[:128])
+PY
+}
+sauce_file "$work/more/src/titled.ans" "titled picture" "A SAUCE title"
+printf '\033[1;32mleft one\033[0m\r\n' > "$work/more/src/left.ans"
+printf '\033[1;34mright one\033[0m\r\n' > "$work/more/src/right.ans"
+printf 'LEFT.ANS      Described by the pack DSC\r\n' > "$work/more/src/PACK.DSC"
+(cd "$work/more/src" && bsdtar -cf "$work/more/ART.7Z" --format 7zip left.ans right.ans titled.ans PACK.DSC) ||
+    fail "cannot make the 7z pack"
+run "$work/more" "wait 10\ntap Enter\nwait 10\n$(shot m1)\ntap T\nwait 3\n$(shot m2)\ntap Home\ntap Space\ntap Down\ntap Down\ntap Space\nwait 3\ntap Enter\nwait 30\n$(shot m3)\ntap Esc\nwait 10\n$(for i in 1 2 3; do printf 'tap KpPlus\\n'; done)tap Home\ntap Enter\nwait 30\n$(shot m4)\ntap Esc\nwait 20\ntap Esc\nwait 10\n"
+[ "$status" -eq 0 ] || fail "7z: status $status"
+grep -q "left.ans .*Described by the pack DSC" "$work/m1.txt" || fail "7z: the DSC does not describe left.ans"
+grep -q "titled.ans .*A SAUCE title" "$work/m1.txt" || fail "7z: no SAUCE title"
+[ "$(attr m2.txt 4 4)" = 1F ] || fail "7z: the letter T does not jump to titled.ans"
+grep -q "left one.*right one" "$work/m3.txt" || fail "7z: two tagged members are not side by side"
+eval "$(png_stats "$work/m4.png")"
+[ "$width" = 320 ] && [ "$height" = 200 ] || fail "7z: the VGA view is not 320x200 (${width}x$height)"
 
 scenario_end packs
