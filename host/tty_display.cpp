@@ -509,6 +509,7 @@ void TtyLink::PresentGraphics() {
             out += ItermPicture(png, columns, rows);
         }
         Write(out);
+        last_graphics_ns_ = HostNowNs();
         return;
     }
     if (g.canvas == nullptr || g.canvas_columns != columns || g.canvas_rows != rows) {
@@ -516,10 +517,11 @@ void TtyLink::PresentGraphics() {
         ChafaCanvasConfig* config = chafa_canvas_config_new();
         chafa_canvas_config_set_geometry(config, columns, rows);
         chafa_canvas_config_set_pixel_mode(config, g.pixel_mode);
+        // Sixels bring their own palette: the text colours' depth is for symbols only.
         chafa_canvas_config_set_canvas_mode(
-            config, depth_ == ColourDepth::Rgb24        ? CHAFA_CANVAS_MODE_TRUECOLOR
-                    : depth_ == ColourDepth::Indexed256 ? CHAFA_CANVAS_MODE_INDEXED_240
-                                                        : CHAFA_CANVAS_MODE_INDEXED_16);
+            config, pixels || depth_ == ColourDepth::Rgb24 ? CHAFA_CANVAS_MODE_TRUECOLOR
+                    : depth_ == ColourDepth::Indexed256    ? CHAFA_CANVAS_MODE_INDEXED_240
+                                                           : CHAFA_CANVAS_MODE_INDEXED_16);
         chafa_canvas_config_set_cell_geometry(config, cell_w, cell_h);
         ChafaSymbolMap* symbols = chafa_symbol_map_new();
         chafa_symbol_map_add_by_tags(
@@ -566,6 +568,9 @@ void TtyLink::PresentGraphics() {
     }
     if (out.empty()) return;  // the terminal already shows this picture
     Write("\x1b[?25l" + out + "\x1b[0m");
+    // A terminal slow to take a picture (sixels in xterm) sets the pace: the next one waits
+    // its interval from the end of this one.
+    last_graphics_ns_ = HostNowNs();
 }
 
 // Block symbols, as the text screens are drawn: only the cells whose symbol or colours

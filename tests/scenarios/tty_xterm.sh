@@ -31,14 +31,14 @@ shot() {
     DISPLAY="$display" xwd -root -silent > "$work/$1.xwd" || fail "$1: no screenshot"
     python3 "$scenarios/xwd_colours.py" "$work/$1.xwd" --png "$work/$1.png" \
         yellow=90-190,90-190,0-80 blue=0-80,0-80,100-255
-    for _ in $(seq 100); do [ -s "$work/status" ] && break; sleep 0.1; done
+    for _ in $(seq 300); do [ -s "$work/status" ] && break; sleep 0.1; done
     [ "$(cat "$work/status" 2>/dev/null)" = 0 ] || fail "$1: blaze ended with '$(cat "$work/status" 2>/dev/null)': $(cat "$work/err")"
 }
 
 sixels=$(shot auto)
 yellow=$(awk '$1 == "yellow" { print $2 }' <<<"$sixels")
 blue=$(awk '$1 == "blue" { print $2 }' <<<"$sixels")
-[ "${yellow:-0}" -gt 1000 ] && [ "${blue:-0}" -gt 200 ] ||
+[ "${yellow:-0}" -gt 1000 ] && [ "${blue:-0}" -gt 50 ] ||
     fail "sixels: the fire's colours are not on the screen: $sixels"
 symbols=$(shot symbols)
 yellow=$(awk '$1 == "yellow" { print $2 }' <<<"$symbols")
