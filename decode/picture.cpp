@@ -19,11 +19,7 @@
 #include "textview/textscreen.h"
 #include "textview/viewer.h"
 
-namespace {
-
-// The picture's own font (in the 25-line screen, whose cells are 16 lines high), colours and
-// background rule, over what VIEW_Setup set.
-void ApplyLook() {
+void PIC_ApplyLook() {
     if (LOOK_FontHeight() > 0 && VideoMode == 0) {
         static uint8_t glyphs[256 * 16];
         LOOK_Font16(0, glyphs);
@@ -39,9 +35,11 @@ void ApplyLook() {
     if (LOOK_BrightBackgrounds()) TXT_SetBrightBackground(1);
 }
 
+namespace {
+
 int16_t ShowInTextViewer() {
     VIEW_Setup();
-    ApplyLook();
+    PIC_ApplyLook();
     return VIEW_TextViewer();
 }
 

@@ -15,6 +15,11 @@ int16_t PIC_Present(int32_t length, PictureSource source);
 // Two names of one file: the same name, the same true name through links, or one file by
 // its device and index (a hard link).
 bool PIC_SameFile(const char* a, const char* b);
+// The picture's own look (store/look.h) on the text screen, over what the viewer's set-up
+// gave it: its font in the 25-line screen (VideoMode 25LN; 512 glyphs in font blocks 0 and
+// 1, attribute bit 3 picking block 1), its 16 colours, and bright backgrounds if it has them.
+void PIC_ApplyLook();
+
 // NAME.EXT becomes NAME.BMP in place (a name without "." gets ".BMP" added), within `room`
 // bytes.
 void PIC_MakeBmpName(char* path, size_t room);

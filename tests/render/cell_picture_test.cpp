@@ -53,6 +53,29 @@ TEST(RasterScanLine, PictureWithItsOwnEightDotFontStaysEightDotsWide) {
     EXPECT_EQ(CellWidth(p, RasterStyle{}), 8);
 }
 
+TEST(RasterScanLine, AttributeBitThreePicksTheSecondHalfOfA512GlyphFont) {
+    CellPicture p = OneCell('A', 0x0E);
+    p.font.resize(512 * 2, 0);
+    p.font[size_t((256 + 'A') * 2)] = 0xF0;  // the second 'A': left half
+    RasterStyle eight;
+    eight.cell_width = 8;
+    EXPECT_EQ(Scan(p, eight), (std::vector<uint8_t>{14, 14, 14, 14, 0, 0, 0, 0}));
+    p.cells[0].attribute = 0x06;  // bit 3 clear: the first 'A'
+    EXPECT_EQ(Scan(p, eight), (std::vector<uint8_t>{6, 0, 0, 0, 0, 0, 0, 6}));
+    p.cells[0].attribute = 0x0E;
+    p.font.resize(256 * 2);  // a 256-glyph font ignores bit 3
+    EXPECT_EQ(Scan(p, eight), (std::vector<uint8_t>{14, 0, 0, 0, 0, 0, 0, 14}));
+}
+
+TEST(RasterScanLine, CellColoursOfA24BitPictureReplaceTheAttributes) {
+    CellPicture p = OneCell('A', 0x1E);
+    p.cell_colours = {{200, 100}};
+    p.true_palette.resize(256);
+    RasterStyle eight;
+    eight.cell_width = 8;
+    EXPECT_EQ(Scan(p, eight), (std::vector<uint8_t>{200, 100, 100, 100, 100, 100, 100, 200}));
+}
+
 struct OptionCase {
     const char* name;
     std::vector<std::string> words;

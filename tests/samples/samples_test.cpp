@@ -36,16 +36,20 @@ bool IsDescriptionFile(const fs::path& path) {
     return Upper(path.extension().string()) == ".DSC";
 }
 
-// NIGHT.ZMR is made by tools/zmrmake and the GIF pictures by tools/gifmake, tools of the
-// build; every other sample by samplegen.
+// NIGHT.ZMR is made by tools/zmrmake, the GIF pictures by tools/gifmake and the scene
+// formats' by tools/formatmake, tools of the build; every other sample by samplegen.
 bool MadeByZmrmake(const fs::path& path) {
     return path.extension() == ".ZMR";
 }
 bool MadeByGifmake(const fs::path& path) {
     return path.extension() == ".GIF";
 }
+// SKY.XB and HILLS.TND by tools/formatmake.
+bool MadeByFormatmake(const fs::path& path) {
+    return path.extension() == ".XB" || path.extension() == ".TND";
+}
 bool MadeByABuildTool(const fs::path& path) {
-    return MadeByZmrmake(path) || MadeByGifmake(path);
+    return MadeByZmrmake(path) || MadeByGifmake(path) || MadeByFormatmake(path);
 }
 
 // The type word a description file gives each kind of sample.
@@ -56,6 +60,8 @@ std::string TypeWordFor(const std::string& name) {
     if (ext == "BIN") return "BIN";
     if (ext == "RIP") return "RIP";
     if (ext == "GIF") return "GIF";
+    if (ext == "XB") return "XBIN";
+    if (ext == "TND") return "TND";
     return "ANSI";
 }
 

@@ -96,4 +96,11 @@ run "wait 10\nclick left 65 9\nwait 5\nclick left 65 9\nwait 5\n$(for i in $(seq
 eval "$(png_stats "$work/vga.png")"
 [ "$colours" -gt 16 ] || fail "vga: the TundraDraw picture shows $colours colours"
 
+# The SVGA view (S480: "+" four times) draws the XBin's cells in the file's colours: its
+# sky is the file's entry 1, one pixel a cell, two rows a line.
+pos=$(cd "$work/art" && ls | sort | grep -n '^SKY.XB$' | cut -d: -f1)
+run "wait 10\n$(for i in 1 2 3 4; do printf 'click left 65 9\\nwait 5\\n'; done)$(for i in $(seq 2 "$pos"); do printf 'tap Down\\n'; done)tap Enter\nwait 80\n$(shot svga)\ntap Esc\nwait 30\ntap Esc\nwait 10\n"
+sky=$(python3 "$scenarios/png_pixels.py" --count 182079 "$work/svga.png")
+[ "$sky" -gt 2000 ] || fail "svga: $sky pixels of the XBin's own sky colour"
+
 scenario_end formats

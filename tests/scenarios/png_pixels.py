@@ -2,7 +2,7 @@
 """Compares two PNG pictures pixel for pixel: "png_pixels.py A.png B.png" prints the sizes
 and the count of pixels whose colours differ, and exits 0 when they are the same size and
 every pixel has the same colour. "png_pixels.py --colours A.png" prints how many colours A
-shows. Reads 8-bit greyscale, RGB, RGBA and palette pictures
+shows, "png_pixels.py --count RRGGBB A.png" how many pixels have that colour. Reads 8-bit greyscale, RGB, RGBA and palette pictures
 without interlacing (what kolbrin-render and ansilove write)."""
 import struct
 import sys
@@ -68,6 +68,11 @@ def read_png(path):
 
 
 def main():
+    if sys.argv[1] == '--count':
+        want = tuple(bytes.fromhex(sys.argv[2]))
+        _, _, rows = read_png(sys.argv[3])
+        print(sum(1 for row in rows for p in row if p == want))
+        return 0
     if sys.argv[1] == '--colours':
         _, _, rows = read_png(sys.argv[2])
         print(len({p for row in rows for p in row}))

@@ -125,13 +125,27 @@ void Colours(const fm::Grid& g, int x, int y, uint32_t& fg, uint32_t& bg) {
     }
 }
 
+// A colour command only where a colour changes; the other cells are plain characters.
 std::string Tundra(const fm::Grid& g) {
     std::string out = fm::TundraHeader();
+    uint32_t last_fg = 0xAAAAAA, last_bg = 0;
     for (int y = 0; y < g.height; ++y) {
         for (int x = 0; x < g.width; ++x) {
             uint32_t fg = 0, bg = 0;
             Colours(g, x, y, fg, bg);
-            out += fm::TundraBoth(g.At(x, y).character, fg, bg);
+            const uint8_t ch = g.At(x, y).character;
+            const bool command_byte = ch == 1 || ch == 2 || ch == 4 || ch == 6;
+            if (fg != last_fg && bg != last_bg) {
+                out += fm::TundraBoth(ch, fg, bg);
+            } else if (fg != last_fg || command_byte) {
+                out += fm::TundraForeground(ch, fg);
+            } else if (bg != last_bg) {
+                out += fm::TundraBackground(ch, bg);
+            } else {
+                out += char(ch);
+            }
+            last_fg = fg;
+            last_bg = bg;
         }
     }
     return out;

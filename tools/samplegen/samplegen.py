@@ -42,8 +42,8 @@ def pictures():
     yield "TITLE.RIP", art_rip.title()
     yield "SHAPES.RIP", art_rip.shapes()
     yield "CURVES.RIP", art_rip.curves()
-    # NIGHT.ZMR is made by tools/zmrmake and the GIF pictures by tools/gifmake (C++ tools of
-    # the build); they are only described here.
+    # NIGHT.ZMR is made by tools/zmrmake, the GIF pictures by tools/gifmake and SKY.XB and
+    # HILLS.TND by tools/formatmake (C++ tools of the build); they are only described here.
     # Each directory's description file is named after it, as the browser writes them.
     yield "SAMPLES.DSC", encode.description_file([
         ("KOLBRIN.ANS", "ANSI", "Title logo with a SAUCE record", TEAM),
@@ -52,6 +52,8 @@ def pictures():
         ("ORBIT.ANM", "ANIM", "A comet circling the Kolbrin title", TEAM),
         ("NIGHT.ZMR", "ZMR", "Night sea in its own font and colours", TEAM),
         ("DUNES.BIN", "BIN", "Dunes under a sky 160 columns wide", TEAM),
+        ("SKY.XB", "XBIN", "XBin 100 wide in its own 8-line font", TEAM),
+        ("HILLS.TND", "TND", "TundraDraw hills in 24-bit colour", TEAM),
         ("TITLE.RIP", "RIP", "RIP title screen in five fonts", TEAM),
         ("SHAPES.RIP", "RIP", "Shapes and the twelve fill patterns", TEAM),
         ("CURVES.RIP", "RIP", "Hills and birds of Bezier curves", TEAM),
