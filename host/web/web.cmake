@@ -5,10 +5,9 @@
 #   KOLBRIN_NATIVE_BUILD    the native build folder, whose build made the font tables
 include_directories(${CMAKE_SOURCE_DIR})
 include_directories(SYSTEM ${KOLBRIN_WEB_LIBS}/include)
-# clang finds three things g++ does not warn about in code the native build checks with
-# warnings as errors; they stay warnings here.
-add_compile_options(-Wno-error=unused-private-field -Wno-error=unused-const-variable
-  -Wno-error=format-zero-length)
+# The native build (g++) is the one that holds the code to warnings as errors; clang's own
+# extra findings stay warnings here, so they never stop the page from being built.
+add_compile_options(-Wno-error)
 # Exceptions end a run (pc::RunEnded) from deep inside the programs.
 add_compile_options(-fexceptions)
 

@@ -62,14 +62,17 @@ export async function launch() {
 
 // Opens the page and waits until the program has ended; returns what window.kolbrin says,
 // the snapshots' pixels as Buffers.
-export async function runPage(browser, url, timeoutMs = 120000) {
+// `before(page)` runs once the page has loaded; `runs` is the run to wait for the end of (a
+// page starts a fresh run when files are added).
+export async function runPage(browser, url, {before = null, runs = 1, timeoutMs = 120000} = {}) {
   const page = await browser.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(String(error)));
   await page.goto(url);
-  await page.waitForFunction(() => window.kolbrin &&
+  if (before) await before(page);
+  await page.waitForFunction((runs) => window.kolbrin && window.kolbrin.runs >= runs &&
       (window.kolbrin.state === 'ended' || window.kolbrin.state === 'failed'),
-  {timeout: timeoutMs, polling: 100});
+  {timeout: timeoutMs, polling: 100}, runs);
   const result = await page.evaluate(() => {
     const k = window.kolbrin;
     const base64 = (bytes) => {

@@ -27,6 +27,7 @@
     snapshots: {},         // NAME -> {width, height, rgba} for each `snapshot NAME`
     console: '',           // the text the program wrote (standard output and error)
     error: null,           // why the page could not start the program
+    runs: 0,               // runs started (a new one starts when files are added)
     presents: 0,           // frames drawn into the canvas
     firstFrameMs: null,    // page start to the first frame drawn
     frame: function () {   // the frame now on the canvas, as {width, height, rgba}
@@ -260,6 +261,7 @@
   function start() {
     pendingRestart = false;
     restartButton.hidden = true;
+    api.runs++;
     api.status = null;
     api.snapshots = {};
     api.console = '';
