@@ -50,7 +50,7 @@ sanitize: deps
 # The programs for a web page: a static site in build-web/ (docs/web.md). The native build
 # comes first: the web build reuses the font tables it makes.
 web: build
-	bash scripts/build-web $(BUILD) build-web
+	bash scripts/web/build.sh $(BUILD) build-web
 
 bench: build
 	$(BUILD)/benchmarks

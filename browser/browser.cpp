@@ -14,6 +14,7 @@
 #include "decode/anim.h"
 #include "decode/ansi.h"
 #include "decode/bin.h"
+#include "decode/scene.h"
 #include "decode/zmr.h"
 #include "extras/crc.h"
 #include "extras/info.h"
@@ -267,6 +268,8 @@ void WriteBmp() {
         BIN_View(path, kBinActionBmp, sizeof path);
     } else if (entry.type == FT_ANSI) {
         ANSI_View(path, kAnsiActionBmp, sizeof path);
+    } else if (SCENE_IsSceneType(entry.type)) {
+        SCENE_View(entry.type, path, kSceneActionBmp, sizeof path);
     } else {
         return;
     }
@@ -393,6 +396,13 @@ int16_t DIR_OpenEntry(int16_t index) {
             return ViewerResult(BIN_View(name, VideoMode, sizeof name));
         case FT_ANIM:
             return ViewerResult(ANIM_View(name));
+        case FT_XBIN:
+        case FT_ADF:
+        case FT_IDF:
+        case FT_PCBOARD:
+        case FT_AVATAR:
+        case FT_TUNDRA:
+            return ViewerResult(SCENE_View(entry.type, name, VideoMode, sizeof name));
         case FT_GIF:
             return ViewerResult(GIF_View(name));
         case FT_RIP:

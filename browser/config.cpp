@@ -83,8 +83,10 @@ const struct {
     const char* word;
     uint8_t type;
 } kTypeWords[] = {
-    {"ANSI", FT_ANSI}, {"ANIM", FT_ANIM}, {"BIN", FT_BIN}, {"GIF", FT_GIF}, {"JPEG", FT_JPEG},
-    {"PCX", FT_PCX},   {"RIP", FT_RIP},   {"ZMR", FT_ZMR}, {"EXE", FT_EXE}, {"EXT", FT_EXTERNAL},
+    {"ANSI", FT_ANSI}, {"ANIM", FT_ANIM},    {"BIN", FT_BIN},    {"GIF", FT_GIF},
+    {"JPEG", FT_JPEG}, {"PCX", FT_PCX},      {"RIP", FT_RIP},    {"ZMR", FT_ZMR},
+    {"EXE", FT_EXE},   {"EXT", FT_EXTERNAL}, {"XBIN", FT_XBIN},  {"ADF", FT_ADF},
+    {"IDF", FT_IDF},   {"PCB", FT_PCBOARD},  {"AVT", FT_AVATAR}, {"TND", FT_TUNDRA},
 };
 
 bool StartsWithIgnoringCase(const char* text, const char* word) {

@@ -185,7 +185,19 @@ int16_t DIR_IsExcluded(const char* name) {
     return 0;
 }
 
-// Every unlisted extension, and a name without one, is taken for an ANSI picture.
+namespace {
+
+// The extensions of the scene's formats, known after the table and the external masks, so a
+// configuration can still give them another type.
+constexpr struct {
+    const char* ext;
+    uint8_t type;
+} kSceneExtensions[] = {{"XB", FT_XBIN},     {"ADF", FT_ADF},    {"IDF", FT_IDF},
+                        {"PCB", FT_PCBOARD}, {"AVT", FT_AVATAR}, {"TND", FT_TUNDRA}};
+
+}  // namespace
+
+// Every other extension, and a name without one, is taken for an ANSI picture.
 uint8_t DIR_TypeOfFile(const char* name) {
     if (name == nullptr) return FT_ANSI;
     const char* dot = std::strchr(name, '.');
@@ -199,6 +211,9 @@ uint8_t DIR_TypeOfFile(const char* name) {
     int externals = ExternalCount < kExternalTableSize ? ExternalCount : kExternalTableSize;
     for (int i = 0; i < externals; ++i) {
         if (DIR_MatchMask(name, ExternalTable[i].mask)) return FT_EXTERNAL;
+    }
+    for (const auto& scene : kSceneExtensions) {
+        if (SameIgnoringCase(dot + 1, scene.ext)) return scene.type;
     }
     return FT_ANSI;
 }

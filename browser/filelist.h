@@ -5,8 +5,9 @@
 
 // Type codes, one byte in each entry.
 constexpr uint8_t FT_NONE = 0, FT_ANSI = 1, FT_ANIM = 2, FT_BIN = 3, FT_GIF = 4, FT_JPEG = 5,
-                  FT_PCX = 6, FT_RIP = 7, FT_ZMR = 8, FT_EXTERNAL = 43, FT_DIRECTORY = 44,
-                  FT_DRIVE = 45, FT_EXE = 46;
+                  FT_PCX = 6, FT_RIP = 7, FT_ZMR = 8, FT_XBIN = 9, FT_ADF = 10, FT_IDF = 11,
+                  FT_PCBOARD = 12, FT_AVATAR = 13, FT_TUNDRA = 14, FT_EXTERNAL = 43,
+                  FT_DIRECTORY = 44, FT_DRIVE = 45, FT_EXE = 46;
 
 #pragma pack(push, 1)
 struct FileEntry {

@@ -7,6 +7,7 @@
 #include "runtime/dos.h"
 #include "runtime/io.h"
 #include "runtime/stdio.h"
+#include "runtime/string.h"
 #include "startup/debug.h"
 #include "store/slot.h"
 
@@ -139,6 +140,18 @@ const char* TypeWord(uint8_t type) {
             return "RIP";
         case FT_ZMR:
             return "ZMR";
+        case FT_XBIN:
+            return "XBIN";
+        case FT_ADF:
+            return "ADF";
+        case FT_IDF:
+            return "IDF";
+        case FT_PCBOARD:
+            return "PCB";
+        case FT_AVATAR:
+            return "AVT";
+        case FT_TUNDRA:
+            return "TND";
         case FT_EXTERNAL:
             return "EXT";
         case FT_EXE:
@@ -203,12 +216,47 @@ int16_t DIR_ReadSauce(const char* path) {
     return 1;
 }
 
+long DIR_PictureBytes(const char* path) {
+    const int handle = path != nullptr ? rt::open(path, rt::kOpenRead | rt::kOpenBinary) : -1;
+    if (handle < 0) return -1;
+    const long length = rt::filelength(handle);
+    long end = length;
+    SauceBlock block{};
+    if (length >= kRecordSize && rt::lseek(handle, length - kRecordSize, rt::kSeekSet) >= 0 &&
+        rt::read(handle, &block, sizeof block) == kRecordSize &&
+        rt::strnicmp(block.ID, "SAUCE", 5) == 0) {
+        end = length - kRecordSize;
+        const long comments = 5 + 64L * block.Comments;
+        char id[5] = {};
+        if (block.Comments > 0 && end >= comments &&
+            rt::lseek(handle, end - comments, rt::kSeekSet) >= 0 &&
+            rt::read(handle, id, sizeof id) == int(sizeof id) &&
+            rt::strnicmp(id, "COMNT", 5) == 0) {
+            end -= comments;
+        }
+        if (block.FileSize > 0 && long(block.FileSize) <= end) {
+            end = long(block.FileSize);
+        } else {
+            uint8_t mark = 0;
+            if (end > 0 && rt::lseek(handle, end - 1, rt::kSeekSet) >= 0 &&
+                rt::read(handle, &mark, 1) == 1 && mark == 0x1A) {
+                --end;
+            }
+        }
+    }
+    rt::close(handle);
+    return end;
+}
+
 uint8_t DIR_TypeFromSauce() {
     const uint8_t file_type = SauceRecord.FileType;
     switch (SauceRecord.DataType) {
         case 1:  // character
             if (file_type == 2) return FT_ANIM;
             if (file_type == 3) return FT_RIP;
+            if (file_type == 4) return FT_PCBOARD;
+            if (file_type == 5) return FT_AVATAR;
+            if (file_type == 8) return FT_TUNDRA;
             return FT_ANSI;
         case 2:  // bitmap
             if (file_type == 0) return FT_GIF;
@@ -217,6 +265,8 @@ uint8_t DIR_TypeFromSauce() {
             return FT_ANSI;
         case 5:  // BinaryText
             return FT_BIN;
+        case 6:  // XBin, whose only file type is 0
+            return file_type == 0 ? FT_XBIN : FT_ANSI;
         default:
             return FT_ANSI;
     }

@@ -33,6 +33,10 @@ extern char SauceAuthor[21];
 
 // 1 when the file ends in a SAUCE record (always 0 while SAUCEDetect is off), else 0.
 int16_t DIR_ReadSauce(const char* path);
+// The bytes of the file before its SAUCE record, the record's comment block and the
+// end-of-file mark before them (the record's FileSize when it says so), whether SAUCEDetect
+// is on or not: where the picture's own data ends. -1 when the file cannot be opened.
+long DIR_PictureBytes(const char* path);
 // The type code the last record read gives its file.
 uint8_t DIR_TypeFromSauce();
 // Reads one description file and updates the FileList entries it names.

@@ -199,6 +199,15 @@ int16_t ANSI_Decode(const char* path, int16_t band, int16_t stride) {
                 break;
         }
     }
+    // Stopped at the store's end with picture still to come: the picture is cut.
+    if (!RD_AtEnd && CursorY >= RowLimit) {
+        const uint16_t next = RD_GetByte();
+        if (next <= 0xFF && next != kEndMark) {
+            LS_MarkCut(RowLimit);
+            if (DebugMode)
+                DBG_Log("Picture cut at line %ld: the line store holds no more\n", long(RowLimit));
+        }
+    }
     RD_Close();
     RowCells = PageBytes = nullptr;
     return int16_t(CursorY - 1);

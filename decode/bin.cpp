@@ -68,6 +68,11 @@ int16_t BIN_Load(const char* path) {
             position = 0;
         }
     }
+    if (!RD_AtEnd && rows >= row_limit && (!has_budget || taken < budget) && RD_GetByte() <= 0xFF) {
+        LS_MarkCut(rows);
+        if (DebugMode)
+            DBG_Log("Picture cut at line %ld: the line store holds no more\n", long(rows));
+    }
     RD_Close();
 
     PictureLength = rows - 3;

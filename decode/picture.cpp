@@ -14,14 +14,34 @@
 #include "runtime/string.h"
 #include "startup/debug.h"
 #include "startup/startup.h"
+#include "store/look.h"
 #include "store/slot.h"
 #include "textview/textscreen.h"
 #include "textview/viewer.h"
 
 namespace {
 
+// The picture's own font (in the 25-line screen, whose cells are 16 lines high), colours and
+// background rule, over what VIEW_Setup set.
+void ApplyLook() {
+    if (LOOK_FontHeight() > 0 && VideoMode == 0) {
+        static uint8_t glyphs[256 * 16];
+        LOOK_Font16(0, glyphs);
+        TXT_LoadFont(glyphs);
+        if (LOOK_GlyphCount() > 256) {
+            // Attribute bit 3 picks the second 256 glyphs (font block 1).
+            LOOK_Font16(256, glyphs);
+            TXT_LoadFontBlock(glyphs, 1);
+            TXT_SelectCharMaps(0x04);
+        }
+    }
+    if (LOOK_HasPalette()) TXT_SetPalette16(LOOK_TextColours());
+    if (LOOK_BrightBackgrounds()) TXT_SetBrightBackground(1);
+}
+
 int16_t ShowInTextViewer() {
     VIEW_Setup();
+    ApplyLook();
     return VIEW_TextViewer();
 }
 

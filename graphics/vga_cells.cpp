@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "store/line_store.h"
+#include "store/look.h"
 
 namespace {
 
@@ -28,12 +29,6 @@ constexpr std::array<int16_t, 256> BuildClasses() {
     return classes;
 }
 constexpr std::array<int16_t, 256> kClasses = BuildClasses();
-
-// The 16 text colours, as the DAC shows them in text mode.
-constexpr uint8_t kTextColours[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
-                                         {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-                                         {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-                                         {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
 
 // The picture the palette was last built for.
 struct BuiltFor {
@@ -82,8 +77,8 @@ CellColours VGA_CellColours(uint8_t character, uint8_t attribute) {
 // Shade k is (k - 175) quarters foreground and (179 - k) quarters background.
 static void MixBlend(int entry, uint8_t shade, uint8_t attribute) {
     const int wf = shade - 175, wb = 179 - shade;
-    const uint8_t* f = kTextColours[attribute & 0x0F];
-    const uint8_t* b = kTextColours[attribute >> 4];
+    const uint8_t* f = &VGA_Palette[(attribute & 0x0F) * 3];
+    const uint8_t* b = &VGA_Palette[(attribute >> 4) * 3];
     for (int c = 0; c < 3; ++c) VGA_Palette[entry * 3 + c] = uint8_t((wf * f[c] + wb * b[c]) / 4);
 }
 
@@ -101,7 +96,8 @@ int16_t VGA_BuildPalette(int32_t n) {
     LastBuilt.valid = false;
     std::memset(VGA_BlendIndex, 0, sizeof VGA_BlendIndex);
     std::memset(VGA_Palette, 0, sizeof VGA_Palette);
-    std::memcpy(VGA_Palette, kTextColours, sizeof kTextColours);
+    // The 16 text colours: the picture's own, or the card's.
+    std::memcpy(VGA_Palette, LOOK_TextColours(), 16 * 3);
 
     int next = kFirstBlendEntry;
     const int cells = PictureColumns + 2;

@@ -118,7 +118,8 @@ std::string ProgramPath(pc::Machine& machine, const char* dos_name,
 
 int RunOnMachine(const ProgramInfo& program, const HostOptions& options, pc::HostLink& link,
                  RunControl& control, const std::string& name,
-                 const std::optional<std::string>& own_file, const std::function<void()>& ended) {
+                 const std::optional<std::string>& own_file,
+                 const std::function<void(pc::Machine&)>& ended) {
     pc::Machine machine(options.profile, &link);
     pc::SetCurrent(&machine);
     rt::ResetRuntime();
@@ -136,7 +137,7 @@ int RunOnMachine(const ProgramInfo& program, const HostOptions& options, pc::Hos
         failed = failure.what();
         status = kForcedEndStatus;
     }
-    if (ended) ended();
+    if (ended) ended(machine);
     FlushConsole(1);
     FlushConsole(2);
     std::fflush(stdout);

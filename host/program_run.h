@@ -10,6 +10,10 @@
 #include "host/run_control.h"
 #include "machine/host_link.h"
 
+namespace pc {
+class Machine;
+}
+
 namespace host {
 
 // "BLAZE.EXE" -> "blaze", the name host messages begin with.
@@ -25,6 +29,6 @@ std::optional<std::string> OwnFile();
 int RunOnMachine(const ProgramInfo& program, const HostOptions& options, pc::HostLink& link,
                  RunControl& control, const std::string& name,
                  const std::optional<std::string>& own_file,
-                 const std::function<void()>& ended = {});
+                 const std::function<void(pc::Machine&)>& ended = {});
 
 }  // namespace host

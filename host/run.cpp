@@ -110,7 +110,7 @@ int Run(int argc, char** argv, const ProgramInfo& program) {
         }
         if (options.tty_fps != 0) link->SetPictureRate(options.tty_fps);
         return RunOnMachine(program, options, *link, control, name, OwnFile(),
-                            [&] { link->Close(); });
+                            [&](pc::Machine& machine) { link->Close(&machine); });
     }
     WindowOptions window;
     window.title = program.dos_name != nullptr ? program.dos_name : name;

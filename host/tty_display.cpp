@@ -14,8 +14,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 #include "host/headless.h"
+#include "host/tty_labels.h"
 #include "machine/bios.h"
 #include "machine/cp437.h"
 #include "machine/keyboard.h"
@@ -151,6 +153,15 @@ std::array<uint32_t, 16> TextColours(const pc::Vga& vga) {
     return colours;
 }
 
+// The text cursor's row and column on the screen shown.
+std::pair<int, int> CursorCell(const pc::Vga& vga) {
+    const uint32_t start = uint32_t(vga.crtc[0x0C]) << 8 | vga.crtc[0x0D];
+    const uint32_t cursor = uint32_t(vga.crtc[0x0E]) << 8 | vga.crtc[0x0F];
+    const uint32_t pitch = std::max<uint32_t>(1, uint32_t(vga.crtc[0x13]) * 2);
+    if (cursor < start) return {0, 0};
+    return {int((cursor - start) / pitch), int((cursor - start) % pitch)};
+}
+
 }  // namespace
 
 struct TtyLink::Graphics {
@@ -203,7 +214,7 @@ std::unique_ptr<TtyLink> TtyLink::Open(RunControl& control, std::string* error) 
     // libtermkey reads what this link hands it (see ReadInput), with $TERM's key names.
     const char* term = std::getenv("TERM");
     link->termkey_ = termkey_new_abstract(term != nullptr && *term != '\0' ? term : "xterm",
-                                          TERMKEY_FLAG_SPACESYMBOL);
+                                          TERMKEY_FLAG_SPACESYMBOL | TERMKEY_FLAG_UTF8);
     if (link->termkey_ == nullptr) {
         RestoreTerminal();
         RemoveHandlers();
@@ -231,7 +242,7 @@ TtyLink::~TtyLink() {
     Close();
 }
 
-void TtyLink::Close() {
+void TtyLink::Close(pc::Machine* machine) {
     if (!open_) return;
     open_ = false;
     if (termkey_ != nullptr) {
@@ -240,7 +251,20 @@ void TtyLink::Close() {
     }
     RestoreTerminal();
     RemoveHandlers();
-    for (const auto& [stream, text] : console_) WriteConsole(stream, text);
+    if (machine != nullptr && machine->vga().InTextMode()) {
+        // The normal screen gets what the PC's screen holds at the end (the closing banner
+        // on the screen the program cleared), not every line the run wrote on the way.
+        pc::Vga& vga = machine->vga();
+        Write(ScreenLines(vga.DumpText(), CursorCell(vga).first));
+        // Text for standard error that is not this terminal still goes there.
+        if (!::isatty(2)) {
+            for (const auto& [stream, text] : console_) {
+                if (stream == 2) WriteConsole(stream, text);
+            }
+        }
+    } else {
+        for (const auto& [stream, text] : console_) WriteConsole(stream, text);
+    }
     console_.clear();
 }
 
@@ -284,13 +308,12 @@ void TtyLink::OnFrame(pc::Machine& machine) {
         dump_ = vga.DumpText();
         look_.colours = TextColours(vga);
         look_.blink_mode = vga.attr[0x10] & 0x08;
+        look_.glyphs = LabelCells(vga.GlyphLabelsShown(), look_.blink_mode, dump_);
         look_.blink_visible = (machine.FrameCount() / kBlinkFrames) % 2 == 0;
         const uint32_t start = uint32_t(vga.crtc[0x0C]) << 8 | vga.crtc[0x0D];
         const uint32_t cursor = uint32_t(vga.crtc[0x0E]) << 8 | vga.crtc[0x0F];
-        const uint32_t pitch = std::max<uint32_t>(1, uint32_t(vga.crtc[0x13]) * 2);
         look_.cursor_visible = !(vga.crtc[0x0A] & 0x20) && cursor >= start;
-        look_.cursor_row = int((cursor - start) / pitch);
-        look_.cursor_column = int((cursor - start) % pitch);
+        std::tie(look_.cursor_row, look_.cursor_column) = CursorCell(vga);
         text_mode_ = true;
         present_pending_ = true;  // the painter sends only what changed
     } else {

@@ -52,8 +52,10 @@ class TtyLink : public pc::HostLink {
     // Pictures of graphics modes a second at most (--tty-fps); 1 to kMaxTtyFps.
     void SetPictureRate(int pictures_per_second);
 
-    // Gives the terminal back and writes out the console text kept; done once.
-    void Close();
+    // Gives the terminal back; done once. With the machine at its end in a text mode, the
+    // normal screen then gets what the machine's screen holds (the closing banner), else
+    // the console text kept.
+    void Close(pc::Machine* machine = nullptr);
 
   private:
     struct Graphics;

@@ -50,6 +50,20 @@ bool SymForCode(long code, TermKeySym* sym) {
     return false;
 }
 
+// The length of the UTF-8 sequence that begins with this byte, 0 for a byte no character
+// begins with (a C1 byte 80h-9Fh typed alone, a stray continuation byte, C0h, C1h, F5h-FFh).
+size_t Utf8Length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+bool IsContinuation(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
 }  // namespace
 
 bool ParseKittyKey(const std::string& parameters, char final_byte, KittyKey* out) {
@@ -154,7 +168,32 @@ void TtyInputSplitter::Feed(const std::string& bytes, std::vector<InputPiece>* p
     };
     size_t i = 0;
     while (i < pending_.size()) {
-        if (pending_[i] != '\x1b') {
+        const unsigned char byte = static_cast<unsigned char>(pending_[i]);
+        if (byte >= 0x80) {
+            // Only whole UTF-8 characters pass: libtermkey reads a C1 byte as Esc and a
+            // letter (98h as Alt-X, 9Bh as a CSI), so stray high bytes would be keys nobody
+            // typed.
+            const size_t length = Utf8Length(byte);
+            if (length == 0) {
+                ++i;
+                continue;
+            }
+            size_t have = 1;
+            while (have < length && i + have < pending_.size() &&
+                   IsContinuation(pending_[i + have])) {
+                ++have;
+            }
+            if (have == length) {
+                plain.append(pending_, i, length);
+                i += length;
+            } else if (i + have >= pending_.size()) {
+                break;  // the rest of the character may come with the next read
+            } else {
+                i += have;  // a broken character: dropped
+            }
+            continue;
+        }
+        if (byte != 0x1b) {
             plain += pending_[i++];
             continue;
         }
@@ -189,8 +228,12 @@ void TtyInputSplitter::Feed(const std::string& bytes, std::vector<InputPiece>* p
 }
 
 std::string TtyInputSplitter::Flush() {
+    // What is kept is an unfinished sequence; a character never finished is dropped.
     std::string kept;
-    kept.swap(pending_);
+    for (char c : pending_) {
+        if (static_cast<unsigned char>(c) < 0x80) kept += c;
+    }
+    pending_.clear();
     return kept;
 }
 

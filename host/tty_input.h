@@ -1,6 +1,8 @@
 // Terminal input before libtermkey sees it: key reports of the kitty keyboard protocol that
 // carry an event type (press, repeat, release: "CSI 97;1:3u") are taken out here, as
-// libtermkey does not read sub-parameters; everything else passes on unchanged.
+// libtermkey does not read sub-parameters. Bytes that are no UTF-8 character (C1 bytes
+// 80h-9Fh, stray continuation bytes, broken characters) are dropped, as libtermkey would
+// make keys of them; everything else passes on unchanged.
 #pragma once
 #include <termkey.h>
 

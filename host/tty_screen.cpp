@@ -67,6 +67,27 @@ ColourDepth DetectColourDepth(const char* colorterm, const char* term) {
     return ColourDepth::Indexed16;
 }
 
+std::string ScreenLines(const pc::TextDump& dump, int cursor_row) {
+    std::vector<std::string> lines;
+    const int last = std::min(cursor_row, dump.rows - 1);
+    for (int row = 0; row <= last; ++row) {
+        std::string line;
+        size_t kept = 0;
+        for (int column = 0; column < dump.columns; ++column) {
+            const size_t i = size_t(row) * size_t(dump.columns) + size_t(column);
+            const uint8_t ch = i < dump.chars.size() ? dump.chars[i] : 0;
+            pc::Utf8Append(line, ch == 0 ? U' ' : pc::Cp437ToUnicode(ch));
+            if (ch != 0 && ch != ' ') kept = line.size();
+        }
+        line.resize(kept);
+        lines.push_back(line);
+    }
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    std::string out;
+    for (const std::string& line : lines) out += line + "\n";
+    return out;
+}
+
 std::string ColourParameters(uint32_t rgb, bool background, ColourDepth depth) {
     switch (depth) {
         case ColourDepth::Rgb24:
@@ -106,7 +127,10 @@ std::string TextScreenPainter::Paint(const pc::TextDump& dump, const TextLook& l
             cell.fg = look.colours[at & 0x0F];
             cell.bg = look.colours[look.blink_mode ? (at >> 4) & 7 : at >> 4];
             const bool hidden = look.blink_mode && (at & 0x80) && !look.blink_visible;
-            cell.glyph = (ch == 0 || hidden) ? U' ' : pc::Cp437ToUnicode(ch);
+            const char32_t glyph = i < look.glyphs.size() ? look.glyphs[i]
+                                   : ch == 0              ? U' '
+                                                          : pc::Cp437ToUnicode(ch);
+            cell.glyph = hidden ? U' ' : glyph;
             Sent& last = sent_[size_t(row) * size_t(columns) + size_t(column)];
             if (last == cell) continue;
             last = cell;

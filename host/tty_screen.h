@@ -20,12 +20,21 @@ ColourDepth DetectColourDepth(const char* colorterm, const char* term);
 // The SGR parameters that select this colour as foreground or background.
 std::string ColourParameters(uint32_t rgb, bool background, ColourDepth depth);
 
+// The text screen as plain lines of UTF-8, each ended by a line feed: the rows from the top
+// to the cursor's row, without trailing blanks, and without the blank rows after the last
+// written one. What a PC leaves on its screen when a program ends, for the terminal's
+// normal screen once the program has given it back.
+std::string ScreenLines(const pc::TextDump& dump, int cursor_row);
+
 struct TextLook {
     std::array<uint32_t, 16> colours{};  // 0x00RRGGBB of the 16 attribute colours
     bool blink_mode = true;              // attribute bit 7 blinks (else: bright background)
     bool blink_visible = true;           // the blink phase: blinking cells show their glyph
     bool cursor_visible = false;
     int cursor_row = 0, cursor_column = 0;
+    // The character of each cell when not the code page's (host/tty_labels.h); empty: the
+    // dump's characters as code page 437.
+    std::vector<char32_t> glyphs;
 };
 
 class TextScreenPainter {

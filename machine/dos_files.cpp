@@ -564,7 +564,8 @@ void DosFiles::FindFirst(Registers& regs) {
     if (dir.size() > 1 && (dir.back() == '\\' || dir.back() == '/') && dir[dir.size() - 2] != ':')
         dir.pop_back();
     ResolvedPath r = drives_.Resolve(dir.empty() ? "." : dir);
-    if (r.error || !r.exists || !r.is_directory) return Fail(regs, doserr::kPathNotFound);
+    if (r.error || !r.exists || (!r.is_directory && !drives_.IsPack(r)))
+        return Fail(regs, doserr::kPathNotFound);
     uint8_t mask = regs.cl();
     auto owned = std::make_unique<Search>();
     owned->id = next_search_id_++;

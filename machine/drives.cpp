@@ -86,7 +86,7 @@ std::string Drives::CurrentDir(char letter) const {
 uint16_t Drives::ChangeDir(std::string_view dos_path) {
     ResolvedPath r = Resolve(dos_path);
     if (r.error != 0) return r.error;
-    if (!r.exists || !r.is_directory) return doserr::kPathNotFound;
+    if (!r.exists || (!r.is_directory && !IsPack(r))) return doserr::kPathNotFound;
     // "C:\ART\SUB" -> "ART\SUB"
     std::string rest = r.dos_path.size() > 3 ? r.dos_path.substr(3) : "";
     current_[size_t(Index(r.drive))] = rest;
@@ -258,7 +258,7 @@ ResolvedPath Drives::Resolve(std::string_view dos_path) {
         const std::string here = Join(host, *host_name);
         const bool outside = entry->outside;
         const bool directory = (entry->attributes & attr::kDirectory) != 0;
-        if (!last && !directory) {
+        if (!last && !directory && !tree.IsPack(here)) {
             r.error = doserr::kPathNotFound;
             r.exists = false;
             return r;
@@ -278,6 +278,11 @@ ResolvedPath Drives::Resolve(std::string_view dos_path) {
     r.host_path = tree.HostPath(r.path);
     r.dos_path = dos;
     return r;
+}
+
+bool Drives::IsPack(const ResolvedPath& r) const {
+    if (r.error || !r.exists || r.is_directory || r.outside || !Mapped(r.drive)) return false;
+    return Tree(r.drive).IsPack(r.path);
 }
 
 std::optional<std::pair<char, std::string>> Drives::Locate(const std::string& host_path) const {

@@ -60,6 +60,8 @@ class Drives {
     std::string CurrentDir(char letter) const;
     uint16_t ChangeDir(std::string_view dos_path);
 
+    // Whether a resolved file is a pack: a read-only directory as well (machine/pack.h).
+    bool IsPack(const ResolvedPath& r) const;
     // Resolves a DOS path. When the last part does not exist, host_path names where it
     // would be made (with the DOS name as given); missing directories before it fail.
     ResolvedPath Resolve(std::string_view dos_path);

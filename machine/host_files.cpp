@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -17,6 +18,9 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <memory>
+
+#include "machine/pack.h"
 
 extern char** environ;
 
@@ -215,14 +219,115 @@ HostStat FromStat(const struct stat& st) {
 
 }  // namespace
 
+struct HostTree::InPack {
+    std::shared_ptr<pack::Pack> pack;
+    std::string inner;  // the path inside the pack ("" for its root)
+};
+
+bool HostTree::FindInPack(std::string_view path, bool enter_last, InPack* out) const {
+    const std::deque<std::string> names = SplitNames(path);
+    std::string prefix;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == "." || names[i] == "..") return false;  // the walk's business
+        prefix += (prefix.empty() ? "" : "/") + names[i];
+        Walked w;
+        if (Walk(prefix, true, &w) != 0) return false;
+        struct stat st {};
+        const int rc = w.name.empty() ? ::fstat(w.dir, &st)
+                                      : ::fstatat(w.dir, w.name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+        if (rc != 0) return false;
+        if (S_ISDIR(st.st_mode)) continue;
+        if (!S_ISREG(st.st_mode)) return false;
+        const bool last = i + 1 == names.size();
+        if (last && !enter_last) return false;
+        const int fd = ::openat(w.dir, w.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return false;
+        std::shared_ptr<pack::Pack> pack = pack::OpenFile(fd, names[i]);
+        if (!pack) return false;
+        std::string inner;
+        for (size_t j = i + 1; j < names.size(); ++j) {
+            if (names[j] == ".") continue;
+            if (names[j] == "..") return false;
+            inner += (inner.empty() ? "" : "/") + names[j];
+            const pack::Member* m = pack->Find(inner);
+            const bool at_end = j + 1 == names.size();
+            if (m == nullptr) {
+                if (!at_end) return false;
+                break;  // a name not in the pack (where a new file would go)
+            }
+            if (!m->directory && (!at_end || enter_last)) {
+                std::shared_ptr<pack::Pack> nested = pack->Inner(inner);
+                if (!nested) {
+                    if (!at_end) return false;
+                    break;
+                }
+                pack = nested;
+                inner.clear();
+            }
+        }
+        out->pack = pack;
+        out->inner = inner;
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+HostStat MemberStat(const pack::Member* m) {
+    HostStat s;
+    if (m == nullptr) return s;
+    s.kind = m->directory ? HostStat::Kind::Directory : HostStat::Kind::File;
+    s.size = m->size;
+    s.mtime = m->mtime;
+    s.mode = m->directory ? (S_IFDIR | 0555) : (S_IFREG | 0444);
+    return s;
+}
+
+HostStat PackStat(const std::shared_ptr<pack::Pack>& pack, const std::string& inner) {
+    if (inner.empty()) {
+        HostStat s;
+        s.kind = HostStat::Kind::Directory;
+        s.mode = S_IFDIR | 0555;
+        return s;
+    }
+    return MemberStat(pack->Find(inner));
+}
+
+}  // namespace
+
+bool HostTree::IsPack(std::string_view path) const {
+    InPack p;
+    return FindInPack(path, true, &p) && p.inner.empty();
+}
+
+std::string HostTree::PackTrouble(std::string_view path) const {
+    InPack p;
+    if (!FindInPack(path, true, &p)) return "";
+    if (p.inner.empty())
+        return p.pack->problem().empty() ? "" : p.pack->name() + ": " + p.pack->problem();
+    const pack::Member* m = p.pack->Find(p.inner);
+    if (m == nullptr || m->directory) return "";
+    pack::Contents c = p.pack->Read(p.inner);
+    return c.status == pack::Status::Ok ? "" : c.message;
+}
+
 std::vector<HostStat> HostTree::StatAll(std::string_view directory,
                                         const std::vector<std::string>& names) const {
     std::vector<HostStat> out(names.size());
     Walked w;
-    if (Walk(directory, true, &w) != 0) return out;
-    Fd dir(::openat(w.dir, w.name.empty() ? "." : w.name.c_str(),
-                    O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (dir.get() < 0) return out;
+    const int walked = Walk(directory, true, &w);
+    Fd dir(walked != 0 ? -1
+                       : ::openat(w.dir, w.name.empty() ? "." : w.name.c_str(),
+                                  O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (dir.get() < 0) {
+        InPack p;
+        if (!FindInPack(directory, true, &p)) return out;
+        for (size_t i = 0; i < names.size(); ++i) {
+            out[i] = PackStat(p.pack, p.inner.empty() ? names[i] : p.inner + "/" + names[i]);
+        }
+        return out;
+    }
     for (size_t i = 0; i < names.size(); ++i) {
         struct stat st {};
         if (::fstatat(dir.get(), names[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
@@ -245,6 +350,10 @@ HostStat HostTree::Stat(std::string_view path) const {
         s.kind = HostStat::Kind::Outside;
         return s;
     }
+    if (error == -ENOTDIR) {
+        InPack p;
+        return FindInPack(path, false, &p) ? PackStat(p.pack, p.inner) : s;
+    }
     if (error != 0) return s;
     struct stat st {};
     const int rc = w.name.empty() ? ::fstat(w.dir, &st)
@@ -256,6 +365,10 @@ HostStat HostTree::Stat(std::string_view path) const {
 std::vector<std::string> HostTree::Names(std::string_view directory) const {
     std::vector<std::string> names;
     const int fd = Open(directory, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) {
+        InPack p;
+        if (FindInPack(directory, true, &p)) return p.pack->Names(p.inner);
+    }
     if (fd < 0) return names;
     DIR* dir = ::fdopendir(fd);
     if (dir == nullptr) {
@@ -272,13 +385,79 @@ std::vector<std::string> HostTree::Names(std::string_view directory) const {
 
 std::optional<std::string> HostTree::Real(std::string_view path, bool follow_last) const {
     Walked w;
-    if (Walk(path, follow_last, &w) != 0) return std::nullopt;
+    const int error = Walk(path, follow_last, &w);
+    if (error == -ENOTDIR) {
+        // Inside a pack: the real path of the pack, and the names inside it as they are.
+        InPack p;
+        if (!FindInPack(path, false, &p)) return std::nullopt;
+        std::deque<std::string> names = SplitNames(path);
+        std::string prefix;
+        while (!names.empty()) {
+            prefix += (prefix.empty() ? "" : "/") + names.front();
+            names.pop_front();
+            if (Stat(prefix).kind == HostStat::Kind::File) break;
+        }
+        std::optional<std::string> real = Real(prefix);
+        if (!real) return std::nullopt;
+        for (const std::string& n : names) *real += "/" + n;
+        return real;
+    }
+    if (error != 0) return std::nullopt;
     return w.real;
+}
+
+namespace {
+
+// A member's bytes as a sealed in-memory file: reads and seeks work, writes fail.
+int OpenMember(const std::shared_ptr<pack::Pack>& pack, const std::string& inner, int flags) {
+    if ((flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND)) != 0) return -EROFS;
+    if (inner.empty()) return (flags & O_DIRECTORY) != 0 ? -ENOTDIR : -EISDIR;
+    const pack::Member* m = pack->Find(inner);
+    if (m == nullptr) return -ENOENT;
+    if (m->directory) return -EISDIR;
+    if ((flags & O_DIRECTORY) != 0) return -ENOTDIR;
+    pack::Contents c = pack->Read(inner);
+    switch (c.status) {
+        case pack::Status::Ok:
+            break;
+        case pack::Status::Encrypted:
+            return -EACCES;
+        case pack::Status::TooLarge:
+            return -EFBIG;
+        default:
+            return -EIO;
+    }
+    const int fd = ::memfd_create("pack-member", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) return -errno;
+    size_t done = 0;
+    while (done < c.bytes->size()) {
+        const ssize_t n = ::write(fd, c.bytes->data() + done, c.bytes->size() - done);
+        if (n <= 0) {
+            ::close(fd);
+            return -EIO;
+        }
+        done += size_t(n);
+    }
+    ::lseek(fd, 0, SEEK_SET);
+    ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+    return fd;
+}
+
+}  // namespace
+
+int HostTree::ReadOnlyIfInPack(std::string_view path, int error) const {
+    InPack p;
+    if (error == -ENOTDIR && FindInPack(path, false, &p)) return -EROFS;
+    return error;
 }
 
 int HostTree::Open(std::string_view path, int flags, mode_t mode) const {
     Walked w;
-    if (int error = Walk(path, true, &w); error != 0) return error;
+    if (int error = Walk(path, true, &w); error != 0) {
+        InPack p;
+        if (error != -ENOTDIR || !FindInPack(path, false, &p)) return error;
+        return OpenMember(p.pack, p.inner, flags);
+    }
     // The last name is no link now; should one appear there meanwhile, it is not followed.
     const int fd = ::openat(w.dir, w.name.empty() ? "." : w.name.c_str(),
                             flags | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -287,36 +466,36 @@ int HostTree::Open(std::string_view path, int flags, mode_t mode) const {
 
 int HostTree::Unlink(std::string_view path) const {
     Walked w;
-    if (int error = Walk(path, false, &w); error != 0) return error;
+    if (int error = Walk(path, false, &w); error != 0) return ReadOnlyIfInPack(path, error);
     if (w.name.empty()) return -EISDIR;
     return ::unlinkat(w.dir, w.name.c_str(), 0) == 0 ? 0 : -errno;
 }
 
 int HostTree::Rename(std::string_view from, std::string_view to) const {
     Walked a, b;
-    if (int error = Walk(from, false, &a); error != 0) return error;
-    if (int error = Walk(to, false, &b); error != 0) return error;
+    if (int error = Walk(from, false, &a); error != 0) return ReadOnlyIfInPack(from, error);
+    if (int error = Walk(to, false, &b); error != 0) return ReadOnlyIfInPack(to, error);
     if (a.name.empty() || b.name.empty()) return -EBUSY;
     return ::renameat(a.dir, a.name.c_str(), b.dir, b.name.c_str()) == 0 ? 0 : -errno;
 }
 
 int HostTree::MakeDirectory(std::string_view path) const {
     Walked w;
-    if (int error = Walk(path, false, &w); error != 0) return error;
+    if (int error = Walk(path, false, &w); error != 0) return ReadOnlyIfInPack(path, error);
     if (w.name.empty()) return -EEXIST;
     return ::mkdirat(w.dir, w.name.c_str(), 0777) == 0 ? 0 : -errno;
 }
 
 int HostTree::RemoveDirectory(std::string_view path) const {
     Walked w;
-    if (int error = Walk(path, false, &w); error != 0) return error;
+    if (int error = Walk(path, false, &w); error != 0) return ReadOnlyIfInPack(path, error);
     if (w.name.empty()) return -EBUSY;
     return ::unlinkat(w.dir, w.name.c_str(), AT_REMOVEDIR) == 0 ? 0 : -errno;
 }
 
 int HostTree::SetWritable(std::string_view path, bool writable) const {
     Walked w;
-    if (int error = Walk(path, true, &w); error != 0) return error;
+    if (int error = Walk(path, true, &w); error != 0) return ReadOnlyIfInPack(path, error);
     struct stat st {};
     const char* name = w.name.empty() ? "." : w.name.c_str();
     if (::fstatat(w.dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return -errno;
@@ -328,7 +507,7 @@ int HostTree::SetWritable(std::string_view path, bool writable) const {
 
 int HostTree::SetModified(std::string_view path, time_t when) const {
     Walked w;
-    if (int error = Walk(path, true, &w); error != 0) return error;
+    if (int error = Walk(path, true, &w); error != 0) return ReadOnlyIfInPack(path, error);
     const timespec times[2] = {{when, 0}, {when, 0}};
     const char* name = w.name.empty() ? "." : w.name.c_str();
     return ::utimensat(w.dir, name, times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : -errno;

@@ -3,6 +3,9 @@
 // walked one name at a time from the root's open directory, ".." never climbs above it, and
 // a symbolic link is followed only while it stays beneath it (a relative link, or an
 // absolute one into the root). A path that would leave the root fails with EXDEV.
+// A pack (machine/pack.h) is a file and also a read-only directory: "ART/PACK.ZIP/SUB/X.ANS"
+// reaches a member, opened as a sealed in-memory file; whatever would change a pack fails
+// with EROFS.
 #pragma once
 #include <sys/types.h>
 
@@ -67,8 +70,20 @@ class HostTree {
     // Bytes free for an ordinary user and in all, on the root's file system.
     bool Space(uint64_t* free_bytes, uint64_t* total_bytes) const;
 
+    // Whether a file beneath the root, or a member of a pack, is itself a pack.
+    bool IsPack(std::string_view path) const;
+    // Why a pack, or a member of one, cannot be read: "" when it can, or the path goes
+    // through no pack.
+    std::string PackTrouble(std::string_view path) const;
+
   private:
     struct Walked;
+    struct InPack;
+    // The pack a path goes into and the rest of the path inside it; with enter_last, a
+    // path that ends on a pack is its root.
+    bool FindInPack(std::string_view path, bool enter_last, InPack* out) const;
+    // EROFS for a path into a pack, else the walk's error.
+    int ReadOnlyIfInPack(std::string_view path, int error) const;
     int Walk(std::string_view path, bool follow_last, Walked* out) const;
 
     std::string root_;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "machine/frame.h"
@@ -144,6 +145,16 @@ struct AttrReg {
     static constexpr uint8_t kModePaletteBits54 = 0x80;
 };
 
+// Words that stand for a run of glyphs of a font a program loaded (a key cap drawn over
+// two or three cells), for a back-end that shows text screens as characters rather than
+// pixels. A label holds only while the font memory still has its glyphs' bitmaps.
+struct GlyphLabel {
+    uint8_t first = 0;               // the run's first character code
+    uint8_t cells = 0;               // consecutive codes, drawn side by side
+    std::vector<std::string> texts;  // what to show, longest first
+    std::vector<uint8_t> bitmaps;    // 16 rows a glyph, as loaded
+};
+
 class Vga {
   public:
     explicit Vga(Machine& machine);
@@ -183,6 +194,11 @@ class Vga {
     static bool TracksPortChanges(uint16_t port);
     bool InTextMode() const;
     TextDump DumpText() const;
+
+    // Notes a label for a run of glyphs (one with the same first code is replaced); the
+    // labels whose glyphs the font memory of attribute bit 3 = 0 holds now.
+    void LabelGlyphs(GlyphLabel label);
+    std::vector<const GlyphLabel*> GlyphLabelsShown() const;
 
     // BIOS video services (interrupt 10h).
     void BiosVideo(Registers& regs);
@@ -237,6 +253,7 @@ class Vga {
 
     Machine& machine_;
     uint64_t picture_changes_ = 0;
+    std::vector<GlyphLabel> glyph_labels_;
     std::vector<uint32_t> line_buffer_;  // one scan line, one character wider for panning
 };
 

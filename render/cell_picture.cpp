@@ -37,11 +37,20 @@ void RasterScanLine(const CellPicture& picture, const RasterStyle& style, int li
     const uint8_t* font = picture.font.data() + scan;
     const int height = picture.font_height;
     const std::array<uint64_t, 256>& masks = DotMasks();
+    const bool bright = style.bright_backgrounds || picture.bright_backgrounds;
+    const bool five_twelve = picture.font.size() >= size_t(512) * size_t(height);
+    const size_t first = size_t(line) * size_t(picture.columns);
+    const bool true_colour = picture.cell_colours.size() >= first + size_t(picture.columns);
     for (int c = 0; c < picture.columns; ++c, ++cell) {
         const uint8_t ch = cell->character, at = cell->attribute;
-        const uint8_t fg = at & 0x0F;
-        const uint8_t bg = style.bright_backgrounds ? uint8_t(at >> 4) : uint8_t((at >> 4) & 7);
-        const uint8_t dots = font[size_t(ch) * size_t(height)];
+        uint8_t fg = at & 0x0F;
+        uint8_t bg = bright ? uint8_t(at >> 4) : uint8_t((at >> 4) & 7);
+        if (true_colour) {
+            fg = picture.cell_colours[first + size_t(c)][0];
+            bg = picture.cell_colours[first + size_t(c)][1];
+        }
+        const size_t glyph = size_t(ch) + (five_twelve && (at & 0x08) ? 256 : 0);
+        const uint8_t dots = font[glyph * size_t(height)];
         const uint64_t eight = (bg * kEveryByte) ^ (((fg ^ bg) * kEveryByte) & masks[dots]);
         std::memcpy(out, &eight, 8);
         if (width == 9) out[8] = (ch >= 0xC0 && ch <= 0xDF && (dots & 1)) ? fg : bg;

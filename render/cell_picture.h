@@ -17,7 +17,14 @@ struct CellPicture {
     int font_height = 16;           // scan lines a character row
     std::vector<uint8_t> font;      // 256 glyphs of font_height bytes, bit 7 leftmost
     std::array<std::array<uint8_t, 3>, 16> palette{};  // the 16 text colours, 8-bit RGB
-    bool eight_dots_only = false;  // the picture brings an 8-dot font of its own (ZMR)
+    bool eight_dots_only = false;     // the picture brings an 8-dot font of its own (ZMR)
+    bool bright_backgrounds = false;  // the picture's attribute bit 7 is a bright background
+    // A font of 512 glyphs (font.size() == 512 x font_height): attribute bit 3 picks the
+    // second 256.
+    // Pictures coloured in 24 bits: each cell's foreground and background as entries of
+    // true_palette (up to 256 colours), used instead of the attribute's colours.
+    std::vector<std::array<uint8_t, 2>> cell_colours;
+    std::vector<std::array<uint8_t, 3>> true_palette;
 
     // A picture of a graphics mode (GIF, RIP) instead of cells: its pixels as indices
     // into its own palette of up to 256 colours.
@@ -36,7 +43,8 @@ struct RasterStyle {
 int CellWidth(const CellPicture& picture, const RasterStyle& style);
 
 // Draws scan line `scan` (0 .. font_height - 1) of character row `line` as palette indices
-// (0-15), CellWidth x columns of them. Blinking cells are shown in their visible phase; the
+// (0-15, or entries of true_palette for a picture with cell_colours), CellWidth x columns of
+// them. Blinking cells are shown in their visible phase; the
 // ninth dot repeats the eighth for the line-drawing characters C0h-DFh, as the VGA does.
 void RasterScanLine(const CellPicture& picture, const RasterStyle& style, int line, int scan,
                     uint8_t* out);

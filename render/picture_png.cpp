@@ -11,6 +11,7 @@ namespace render {
 namespace {
 
 std::vector<std::array<uint8_t, 3>> Palette(const CellPicture& picture) {
+    if (!picture.true_palette.empty()) return picture.true_palette;
     return {picture.palette.begin(), picture.palette.end()};
 }
 
@@ -54,6 +55,9 @@ const std::array<uint8_t, 3>& Colour(const CellPicture& picture, uint8_t index) 
     static const std::array<uint8_t, 3> kBlack{0, 0, 0};
     if (picture.IsPixels()) {
         return index < picture.pixel_palette.size() ? picture.pixel_palette[index] : kBlack;
+    }
+    if (!picture.true_palette.empty()) {
+        return index < picture.true_palette.size() ? picture.true_palette[index] : kBlack;
     }
     return picture.palette[index & 0x0F];
 }

@@ -54,7 +54,7 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions* option
             continue;
         }
         if (word.size() != 2 ||
-            std::string_view("obljct").find(word[1]) == std::string_view::npos) {
+            std::string_view("obljctT").find(word[1]) == std::string_view::npos) {
             *error = "unknown option '" + word + "' (-h lists them)";
             return false;
         }
@@ -90,11 +90,20 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions* option
                 options->decode.bin_columns = number;
                 break;
             case 'j':
-                if (!ReadInt(value, 1, 64, &number)) {
-                    *error = "-j must be a number of threads from 1 to 64, not '" + value + "'";
+                if (!ReadInt(value, 1, 256, &number)) {
+                    *error = "-j must be a number of worker processes from 1 to 256, not '" +
+                             value + "'";
                     return false;
                 }
                 options->jobs = number;
+                break;
+            case 'T':
+                if (!ReadInt(value, 0, 86400, &number)) {
+                    *error = "-T must be a number of seconds from 0 (no limit) to 86400, not '" +
+                             value + "'";
+                    return false;
+                }
+                options->time_limit_seconds = number;
                 break;
             case 't':
                 if (!ReadInt(value, 8, 8192, &number)) {
@@ -119,7 +128,9 @@ std::string RenderUsage() {
            "  -c N      the row width of BIN files without a SAUCE record (default 160)\n"
            "  -S        ignore SAUCE records (no types or BIN widths from them)\n"
            "  -t WIDTH  also write FILE.thumb.png, scaled down to WIDTH pixels wide\n"
-           "  -j N      threads writing PNGs (default: one a processor, up to 8)\n"
+           "  -j N      worker processes decoding and writing (default: one a processor)\n"
+           "  -T SECS   a file still not done after SECS seconds is stopped (default 60;\n"
+           "            0: no limit)\n"
            "  -q        no progress line\n"
            "  -v        the version\n"
            "No input file is ever written over: a PNG that would replace one is refused.\n"

@@ -10,14 +10,15 @@
 namespace render {
 
 struct RenderOptions {
-    std::string output;       // -o: the PNG's name (one file) or a directory
-    RasterStyle style;        // -b 8|9, -i
-    DecodeSettings decode;    // -l 25|50, -c COLUMNS, -S
-    int thumbnail_width = 0;  // -t WIDTH: also NAME.thumb.png, WIDTH pixels wide
-    bool quiet = false;       // -q: no progress line
-    int jobs = 0;             // -j N: threads writing PNGs; 0: one a processor, up to 8
-    bool help = false;        // -h, --help
-    bool version = false;     // -v, --version
+    std::string output;              // -o: the PNG's name (one file) or a directory
+    RasterStyle style;               // -b 8|9, -i
+    DecodeSettings decode;           // -l 25|50, -c COLUMNS, -S
+    int thumbnail_width = 0;         // -t WIDTH: also NAME.thumb.png, WIDTH pixels wide
+    bool quiet = false;              // -q: no progress line
+    int jobs = 0;                    // -j N: worker processes; 0: one a processor
+    double time_limit_seconds = 60;  // -T SECONDS: a file taking longer is stopped; 0: none
+    bool help = false;               // -h, --help
+    bool version = false;            // -v, --version
     std::vector<std::string> files;
 };
 

@@ -14,6 +14,7 @@
 #include "decode/anim.h"
 #include "decode/ansi.h"
 #include "decode/bin.h"
+#include "decode/scene.h"
 #include "decode/zmr.h"
 #include "graphics/gif.h"
 #include "graphics/rip.h"
@@ -27,6 +28,7 @@
 #include "runtime/stdlib.h"
 #include "startup/debug.h"
 #include "startup/reset.h"
+#include "store/look.h"
 #include "store/memory.h"
 #include "store/reader.h"
 #include "textview/input.h"
@@ -119,6 +121,51 @@ void Rewrap(CellPicture* picture, int columns) {
     picture->cells = std::move(cells);
     picture->columns = columns;
     picture->lines = int(lines);
+}
+
+// The picture's own look over the card's: its font at its own height, its colours, its
+// background rule, and the exact colours of a 24-bit picture.
+void TakeOwnLook(CellPicture* picture) {
+    const int height = LOOK_FontHeight();
+    if (height > 0) {
+        picture->font_height = height;
+        picture->font.assign(size_t(LOOK_GlyphCount()) * size_t(height), 0);
+        for (int g = 0; g < LOOK_GlyphCount(); ++g) {
+            std::memcpy(&picture->font[size_t(g) * size_t(height)], LOOK_Glyph(g), size_t(height));
+        }
+        picture->eight_dots_only = true;
+    }
+    const uint8_t* colours = LOOK_TextColours();
+    for (int i = 0; i < 16; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            const uint8_t v = colours[i * 3 + k];
+            picture->palette[size_t(i)][size_t(k)] = uint8_t((v << 2) | (v >> 4));
+        }
+    }
+    picture->bright_backgrounds = LOOK_BrightBackgrounds();
+    if (!LOOK_HasColours()) return;
+    // Cells the picture never gave exact colours keep their text colours, as entries too.
+    const size_t count = size_t(picture->columns) * size_t(picture->lines);
+    picture->cell_colours.assign(count, {0, 0});
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t x = int32_t(i % size_t(picture->columns)),
+                      y = int32_t(i / size_t(picture->columns));
+        uint8_t fg = 0, bg = 0;
+        if (!LOOK_CellColours(x, y, &fg, &bg)) {
+            const uint8_t at = picture->cells[i].attribute;
+            const auto& f = picture->palette[at & 0x0F];
+            const auto& b = picture->palette[picture->bright_backgrounds ? at >> 4 : (at >> 4) & 7];
+            LOOK_SetColours(x, y, uint32_t(f[0] << 16 | f[1] << 8 | f[2]),
+                            uint32_t(b[0] << 16 | b[1] << 8 | b[2]));
+            LOOK_CellColours(x, y, &fg, &bg);
+        }
+        picture->cell_colours[i] = {fg, bg};
+    }
+    picture->true_palette.resize(size_t(LOOK_TrueColourCount()));
+    for (int e = 0; e < LOOK_TrueColourCount(); ++e) {
+        const uint32_t rgb = LOOK_TrueColour(e);
+        picture->true_palette[size_t(e)] = {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)};
+    }
 }
 
 }  // namespace
@@ -251,6 +298,7 @@ void RenderSession::StartPicture() {
     DIR_ResetSauce();
     PictureLength = 0;
     ANIM_Reset();
+    LOOK_Reset();
 }
 
 RenderSession::~RenderSession() {
@@ -332,8 +380,25 @@ bool RenderSession::Decode(const std::string& host_path, CellPicture* picture, s
         case FT_GIF:
         case FT_RIP:
             return DecodeView(type, *dos, picture, error);
+        case FT_XBIN:
+        case FT_ADF:
+        case FT_IDF:
+        case FT_PCBOARD:
+        case FT_AVATAR:
+        case FT_TUNDRA:
+            if (SCENE_Load(type, dos->c_str()) < 0 && PictureLength < 0 &&
+                DIR_PictureBytes(dos->c_str()) < 0) {
+                *error = "cannot be read";
+                return false;
+            }
+            TakeLook(machine_->vga(), picture);
+            TakeStore(picture);
+            TakeOwnLook(picture);
+            return true;
         default:
-            *error = "is not a picture (ANSI, BIN, ZMR, ANIM, GIF or RIP)";
+            *error =
+                "is not a picture (ANSI, BIN, ZMR, ANIM, GIF, RIP, XBin, ADF, IDF, PCBoard, "
+                "Avatar or TundraDraw)";
             return false;
     }
     TakeLook(machine_->vga(), picture);

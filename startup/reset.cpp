@@ -11,6 +11,7 @@
 #include "runtime/stdlib.h"
 #include "startup/debug.h"
 #include "startup/startup.h"
+#include "store/look.h"
 #include "store/memory.h"
 #include "store/reader.h"
 #include "textview/viewer.h"
@@ -28,6 +29,7 @@ void I_ResetModules() {
     ANSI_ResetModule();
     ANIM_Reset();
     ZMR_Reset();
+    LOOK_Reset();
     RIP_Reset();
     VIEW_Reset();
 }

@@ -205,8 +205,18 @@ uint32_t LS_PictureSerial() {
     return PictureSerial;
 }
 
+uint8_t PictureCut = 0;
+int32_t PictureCutAt = 0;
+
+void LS_MarkCut(int32_t first_line_left_out) {
+    PictureCut = 1;
+    PictureCutAt = first_line_left_out;
+}
+
 void LS_Clear() {
     ++PictureSerial;
+    PictureCut = 0;
+    PictureCutAt = 0;
     if (StoreBacking == Backing::Fallback) {
         for (int i = 0; i < kFallbackPages; ++i) {
             if (FallbackRoom[i] > 0) {
@@ -324,6 +334,8 @@ void LS_ReleaseStore() {
 
 void LS_Reset() {
     ++PictureSerial;
+    PictureCut = 0;
+    PictureCutAt = 0;
     StoreBacking = Backing::None;
     EmsHandle = FrameSegment = 0;
     EmsBlocks = UpperOffset = 0;

@@ -53,7 +53,14 @@ struct LineLimitValue {
 };
 extern const LineLimitValue LineLimit;
 
-// Every byte of every page to 0; page 0 is current afterwards.
+// Set by a decoder whose picture went on past the last line the store holds: the picture
+// shown is cut at line PictureCutAt (0-based, the first line left out). LS_Clear and
+// LS_Reset clear it, so it always speaks of the picture loaded last.
+extern uint8_t PictureCut;
+extern int32_t PictureCutAt;
+void LS_MarkCut(int32_t first_line_left_out);
+
+// Every byte of every page to 0; page 0 is current afterwards; PictureCut cleared.
 void LS_Clear();
 // A number that changes with every LS_Clear and LS_Reset and never comes back within the
 // process: while it stays the same, the store holds the same loaded picture, so what was

@@ -61,12 +61,20 @@ void TXT_Timing8Dot() {
 }
 
 void TXT_LoadFont(const uint8_t* glyphs) {
+    TXT_LoadFontBlock(glyphs, 0);
+}
+
+void TXT_SelectCharMaps(uint8_t select) {
+    Bios(0x1103, select);
+}
+
+void TXT_LoadFontBlock(const uint8_t* glyphs, uint8_t block) {
     // The BIOS reads the table at ES:BP, here from the run-time library's transfer area.
     rt::far_void area(rt::TransferArea().segment, 0x4000);
     rt::far_from_native(area, glyphs, 4096);
     rt::REGPACK r{};
     r.r_ax = 0x1110;
-    r.r_bx = 0x1000;  // 16 bytes a glyph, font block 0
+    r.r_bx = uint16_t(0x1000 | block);  // 16 bytes a glyph
     r.r_cx = 256;
     r.r_dx = 0;
     r.r_es = area.seg;

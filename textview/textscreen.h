@@ -8,7 +8,9 @@ extern int16_t PaletteIsColour;
 void TXT_SetTextMode(int16_t lines = 25);
 void TXT_SetBrightBackground(int16_t on);
 void TXT_Timing8Dot();
-void TXT_LoadFont(const uint8_t* glyphs);     // 256 glyphs of 16 bytes
+void TXT_LoadFont(const uint8_t* glyphs);                      // 256 glyphs of 16 bytes
+void TXT_LoadFontBlock(const uint8_t* glyphs, uint8_t block);  // the same, into font block n
+void TXT_SelectCharMaps(uint8_t select);      // the sequencer's character map select
 void TXT_SetPalette16(const uint8_t* table);  // 16 colours of R, G, B (6 bits each)
 void TXT_BrowserLook();
 void TXT_FineScroll(int16_t n);

@@ -29,6 +29,9 @@ EM_JS(int, page_next_input, (int* out), {
     HEAP32[(out >> 2) + 2] = event[2] | 0;
     return 1;
 });
+EM_JS(void, page_progress, (double frames, double late), {
+    Module.kolbrinPage.progress(frames, late);
+});
 EM_JS(void, page_know_key, (int number, const char* name), {
     Module.kolbrinPage.knowKey(number, UTF8ToString(name));
 });
@@ -65,6 +68,9 @@ bool NextInput(int* kind, int* a, int* b) {
     *a = event[1];
     *b = event[2];
     return true;
+}
+void Progress(uint64_t frames, uint64_t late) {
+    page_progress(double(frames), double(late));
 }
 void KnowKey(int number, const char* name) {
     page_know_key(number, name);

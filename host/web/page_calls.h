@@ -23,6 +23,9 @@ void Console(int stream, const char* utf8, int length);
 // up (a is the key's number), 3 mouse move (a, b: the position in 1/65536 of the canvas),
 // 4 mouse button down, 5 mouse button up (a: 1 left, 2 right, 4 middle), 6 Ctrl-Break.
 bool NextInput(int* kind, int* a, int* b);
+// Tells the page how many frames the machine has completed and how many of them came
+// later than their time on the page's clock (more than a frame behind).
+void Progress(uint64_t frames, uint64_t late);
 // Tells the page the key names the machine knows, by number, and the program's state.
 void KnowKey(int number, const char* name);
 void Ended(int status);

@@ -1,7 +1,7 @@
 # The programs built with emscripten for a web page (`make web`, docs/web.md). The same
 # sources as the native programs, on the web back-end (host/web) instead of sdl, tty and
 # headless. Needs:
-#   KOLBRIN_WEB_LIBS        where scripts/web-libs left giflib and libvterm built with emcc
+#   KOLBRIN_WEB_LIBS        where scripts/web/libs.sh left the C libraries built with emcc
 #   KOLBRIN_NATIVE_BUILD    the native build folder, whose build made the font tables
 include_directories(${CMAKE_SOURCE_DIR})
 include_directories(SYSTEM ${KOLBRIN_WEB_LIBS}/include)
@@ -29,7 +29,8 @@ endfunction()
 
 sources_of(machine_sources machine)
 add_library(machine STATIC ${machine_sources} ${generated}/rom_fonts_data.cpp)
-target_link_libraries(machine PUBLIC ${KOLBRIN_WEB_LIBS}/lib/libvterm.a)
+target_link_libraries(machine PUBLIC ${KOLBRIN_WEB_LIBS}/lib/libvterm.a
+  ${KOLBRIN_WEB_LIBS}/lib/libarchive.a ${KOLBRIN_WEB_LIBS}/lib/libz.a)
 
 sources_of(runtime_sources runtime)
 add_library(runtime STATIC ${runtime_sources})

@@ -31,7 +31,6 @@ int64_t WebLink::Ahead(const pc::Machine& machine, double page_ms) const {
 }
 
 void WebLink::OnFrame(pc::Machine& machine) {
-    machine_ = &machine;
     // Only a picture that changed is scanned out again (docs/vga.md, change tracking).
     if (!machine.vga().PictureUnchanged(shown_stamp_)) {
         machine.vga().ScanOut(frame_, &shown_stamp_);
@@ -49,26 +48,24 @@ void WebLink::OnFrame(pc::Machine& machine) {
         if (now - last_yield_ms_ >= kUnpacedYieldMs) {
             Present();
             page::Yield();
-            last_yield_ms_ = page::Now();
-            TakeInput(machine);
+            Resume(machine);
         }
         return;
     }
     int64_t ahead = Ahead(machine, now);
+    if (ahead < -machine.vga().FramePeriodNs()) ++late_frames_;
     if (ahead > 0) {
         Present();
         while (ahead > 0) {
             page::WaitForAnimationFrame();
             ahead = Ahead(machine, page::Now());
         }
-        last_yield_ms_ = page::Now();
-        TakeInput(machine);
+        Resume(machine);
     } else if (now - last_yield_ms_ >= kUnpacedYieldMs) {
         // Behind: the page still draws and takes its events now and then.
         Present();
         page::WaitForAnimationFrame();
-        last_yield_ms_ = page::Now();
-        TakeInput(machine);
+        Resume(machine);
     }
     if (Ahead(machine, page::Now()) < -kMostBehindNs) {
         base_machine_ns_ = machine.Now();
@@ -76,13 +73,12 @@ void WebLink::OnFrame(pc::Machine& machine) {
     }
 }
 
-void WebLink::PresentLast() {
-    if (machine_ != nullptr && !machine_->vga().PictureUnchanged(shown_stamp_)) {
-        machine_->vga().ScanOut(frame_, &shown_stamp_);
+void WebLink::PresentLast(pc::Machine& machine) {
+    if (!machine.vga().PictureUnchanged(shown_stamp_)) {
+        machine.vga().ScanOut(frame_, &shown_stamp_);
         dirty_ = true;
     }
     Present();
-    machine_ = nullptr;
 }
 
 void WebLink::Present() {
@@ -92,6 +88,12 @@ void WebLink::Present() {
     page::ToRgba(frame_.pixels.data(), frame_.pixels.size(), rgba.data());
     page::Draw(rgba.data(), frame_.width, frame_.height);
     dirty_ = false;
+}
+
+void WebLink::Resume(pc::Machine& machine) {
+    last_yield_ms_ = page::Now();
+    page::Progress(machine.FrameCount(), late_frames_);
+    TakeInput(machine);
 }
 
 void WebLink::TakeInput(pc::Machine& machine) {

@@ -29,17 +29,18 @@ class WebLink : public pc::HostLink {
     // Draws what the screen shows now: called as the program ends, while its machine is
     // still there, so the canvas keeps the last screen (often a text mode set on the way out,
     // with no frame since).
-    void PresentLast();
+    void PresentLast(pc::Machine& machine);
 
   private:
     void Present();
     void TakeInput(pc::Machine& machine);
+    // After a yield: the page's input, and the machine's progress for the page.
+    void Resume(pc::Machine& machine);
     // How far the machine's clock is ahead of the page's, in nanoseconds.
     int64_t Ahead(const pc::Machine& machine, double page_ms) const;
 
     RunControl& control_;
     bool paced_;
-    pc::Machine* machine_ = nullptr;  // the machine of the frames, once one has come
     pc::Frame frame_;
     pc::PictureStamp shown_stamp_;
     bool dirty_ = false;
@@ -47,6 +48,7 @@ class WebLink : public pc::HostLink {
     int64_t base_machine_ns_ = 0;
     double base_page_ms_ = 0;
     double last_yield_ms_ = 0;
+    uint64_t late_frames_ = 0;
 };
 
 }  // namespace host

@@ -53,7 +53,7 @@ int Run(int argc, char** argv, const ProgramInfo& program) {
     WebLink link(control, page::Paced());
     const std::string own_file = std::string(kProgramFolder) + program.dos_name;
     const int status = RunOnMachine(program, options, link, control, name, own_file,
-                                    [&link] { link.PresentLast(); });
+                                    [&link](pc::Machine& machine) { link.PresentLast(machine); });
     return Finish(status);
 }
 

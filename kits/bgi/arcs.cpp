@@ -15,7 +15,7 @@ constexpr int kLargestRadius = 32767;
 int AspectRadius(int radius) {
     int xasp, yasp;
     getaspectratio(&xasp, &yasp);
-    return int((long(radius) * xasp + yasp / 2) / yasp);
+    return int(long(radius) * xasp / yasp);  // truncated: 50 makes 38
 }
 
 // Angles to a range start .. end with end >= start, at most one turn apart.
@@ -58,32 +58,17 @@ void EllipsePixels(int cx, int cy, int rx, int ry, int start, int end, bool whol
         }
         return;
     }
+    // The quarter from the top (x = 0) to the right end (y = 0) by the midpoint method,
+    // walked once; each quadrant is its mirror image, in the same order.
+    static int16_t quarter[2 * (2 * kLargestRadius + 2)];
+    int n = 0;
     const double a2 = double(rx) * rx, b2 = double(ry) * ry;
-    for (int q = 0; q < 4; ++q) {
-        const int cover = whole ? 2 : QuadrantCover(q, start, end);
-        if (cover == 0) continue;
-        const int sx = (q == 0 || q == 3) ? 1 : -1, sy = q < 2 ? -1 : 1;
-        auto plot = [&](int x, int y) {
-            // Each axis point belongs to one quadrant: +x to 0, -y (up) to 1, -x to 2, +y to 3.
-            if ((y == 0 && x != 0 && (q == 1 || q == 3)) ||
-                (x == 0 && y != 0 && (q == 0 || q == 2))) {
-                return;
-            }
-            if (x == 0 && y == 0 && q != 0) return;
-            const int dx = sx * x, dy = sy * y;
-            if (cover == 1) {
-                double angle =
-                    std::atan2(-double(dy) * std::max(rx, 1), double(dx) * std::max(ry, 1));
-                angle = angle * 180 / kPi;
-                if (angle < 0) angle += 360;
-                if (!Within(angle, start, end)) return;
-            }
-            PlotClipped(cx + dx, cy + dy, State.colour);
-        };
+    {
         int x = 0, y = ry;
         double p = b2 - a2 * ry + a2 / 4;
         while (b2 * x < a2 * y) {
-            plot(x, y);
+            quarter[n++] = int16_t(x);
+            quarter[n++] = int16_t(y);
             ++x;
             if (p < 0) {
                 p += b2 * (2 * x + 1);
@@ -94,7 +79,8 @@ void EllipsePixels(int cx, int cy, int rx, int ry, int start, int end, bool whol
         }
         p = b2 * (x + 0.5) * (x + 0.5) + a2 * (y - 1.0) * (y - 1.0) - a2 * b2;
         while (y >= 0) {
-            plot(x, y);
+            quarter[n++] = int16_t(x);
+            quarter[n++] = int16_t(y);
             --y;
             if (p > 0) {
                 p += a2 * (1 - 2 * y);
@@ -102,6 +88,28 @@ void EllipsePixels(int cx, int cy, int rx, int ry, int start, int end, bool whol
                 ++x;
                 p += b2 * (2 * x) + a2 * (1 - 2 * y);
             }
+        }
+    }
+    for (int q = 0; q < 4; ++q) {
+        const int cover = whole ? 2 : QuadrantCover(q, start, end);
+        if (cover == 0) continue;
+        const int sx = (q == 0 || q == 3) ? 1 : -1, sy = q < 2 ? -1 : 1;
+        for (int i = 0; i < n; i += 2) {
+            const int x = quarter[i], y = quarter[i + 1];
+            // Each axis point belongs to one quadrant: +x to 0, -y (up) to 1, -x to 2, +y to 3.
+            if ((y == 0 && x != 0 && (q == 1 || q == 3)) ||
+                (x == 0 && y != 0 && (q == 0 || q == 2))) {
+                continue;
+            }
+            if (x == 0 && y == 0 && q != 0) continue;
+            const int dx = sx * x, dy = sy * y;
+            if (cover == 1) {
+                double angle = std::atan2(-double(dy) * rx, double(dx) * ry);
+                angle = angle * 180 / kPi;
+                if (angle < 0) angle += 360;
+                if (!Within(angle, start, end)) continue;
+            }
+            PlotClipped(cx + dx, cy + dy, State.colour);
         }
     }
 }
@@ -127,10 +135,20 @@ void ArcPoint(int cx, int cy, int rx, int ry, int angle, int* x, int* y) {
 // sectors).
 void Slice(int x, int y, int start, int end, int rx, int ry) {
     if (!State.active) return;
-    const bool whole = start == end || std::abs(end - start) >= 360;
+    const int cx = x + State.left, cy = y + State.top;
+    const bool whole = std::abs(end - start) >= 360;
+    if (!whole && (end - start) % 360 == 0) {
+        // No wedge at all: its two radii are one line to the arc's point, nothing is filled.
+        int ex, ey;
+        ArcPoint(cx, cy, rx, ry, start, &ex, &ey);
+        const int saved = State.write_mode;
+        State.write_mode = COPY_PUT;
+        StyledLine(cx, cy, ex, ey);
+        State.write_mode = saved;
+        return;
+    }
     NormaliseAngles(&start, &end);
     if (whole) end = start + 360;
-    const int cx = x + State.left, cy = y + State.top;
     static int points[2 * 370];
     int n = 0;
     if (!whole) {

@@ -213,6 +213,11 @@ void PatternBytes(int y, int column, int count, uint8_t pattern, uint8_t set_res
 void Run(int y, int x0, int x1, uint8_t colour) {
     if (x0 > x1) return;
     const int first = x0 >> 3, last = x1 >> 3;
+    if (first == last) {  // within one byte: one plot of its bits
+        PlotMask(uint16_t(y * kRowBytes + first),
+                 uint8_t((0xFF >> (x0 & 7)) & (0xFF << (7 - (x1 & 7)))), colour);
+        return;
+    }
     const int whole_from = (x0 & 7) ? first + 1 : first, whole_to = (x1 & 7) != 7 ? last - 1 : last;
     // Copied whole bytes take the set/reset colour in write mode 3 without the latches, as
     // a block; the rest are plots a byte at a time.

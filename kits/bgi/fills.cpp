@@ -1,15 +1,21 @@
 // Bars, filled polygons and the flood fill.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "kits/bgi/ega.h"
 #include "kits/bgi/state.h"
+#include "machine/machine.h"
 
 namespace bgi {
 
 namespace {
 
 constexpr int kMapBytes = ega::kRowBytes * ega::kHeight;
+// What the fill's own work costs on the machine's clock besides its reads and writes of
+// the card, as a DOS fill on a 486 spends it: each pixel it fills, each pixel a search for
+// spilled seeds passes. It keeps a script of many fills from outrunning its frames.
+constexpr int64_t kFilledPixelNs = 20, kSearchedPixelNs = 2;
 
 // The flood fill's maps: pixels of the border colour (rows read when first needed) and
 // pixels already filled.
@@ -32,15 +38,60 @@ bool Bit(const uint8_t* map, int x, int y) {
     return (map[y * ega::kRowBytes + (x >> 3)] & (0x80 >> (x & 7))) != 0;
 }
 
-bool Blocked(int x, int y) {
-    const int chunk = x / (8 * kChunkBytes);
+// The pixels of byte `column` of row y that are neither border nor filled, bit 7 leftmost;
+// the border is read for the chunk holding it when first looked at.
+uint8_t OpenBits(int column, int y) {
+    const int chunk = column / kChunkBytes;
     if (!ChunkRead[y][chunk]) {
         Touch(y);
         ega::MatchBytes(y, chunk * kChunkBytes, kChunkBytes, BorderColour,
                         &BorderMap[y * ega::kRowBytes + chunk * kChunkBytes]);
         ChunkRead[y][chunk] = true;
     }
-    return Bit(BorderMap, x, y) || Bit(FilledMap, x, y);
+    const int at = y * ega::kRowBytes + column;
+    return uint8_t(~(BorderMap[at] | FilledMap[at]));
+}
+
+bool Blocked(int x, int y) {
+    return !(OpenBits(x >> 3, y) & (0x80 >> (x & 7)));
+}
+
+// The last open pixel of the run from open pixel x rightwards, up to the clip edge: whole
+// bytes at a time, looking at no byte past the first closed pixel.
+int OpenRight(int x, int y) {
+    const int limit = ClipRight();
+    int r = x;
+    while (r < limit) {
+        const int next = r + 1, bit = next & 7;
+        const int ones = std::min(std::countl_one(uint8_t(OpenBits(next >> 3, y) << bit)), 8 - bit);
+        if (ones == 0) break;
+        r = std::min(next + ones - 1, limit);
+        if (ones < 8 - bit) break;
+    }
+    return r;
+}
+
+// The first open pixel of the run from open pixel x leftwards, down to the clip edge.
+int OpenLeft(int x, int y) {
+    const int limit = ClipLeft();
+    int l = x;
+    while (l > limit) {
+        const int previous = l - 1, bit = previous & 7;
+        const int ones =
+            std::min(std::countr_one(uint8_t(OpenBits(previous >> 3, y) >> (7 - bit))), bit + 1);
+        if (ones == 0) break;
+        l = std::max(previous - ones + 1, limit);
+        if (ones < bit + 1) break;
+    }
+    return l;
+}
+
+// The bits of byte `column` that lie in x0 .. x1, bit 7 leftmost.
+uint8_t RangeMask(int column, int x0, int x1) {
+    uint8_t mask = 0xFF;
+    if (column == x0 >> 3) mask &= uint8_t(0xFF >> (x0 & 7));
+    if (column == x1 >> 3) mask &= uint8_t(0xFF << (7 - (x1 & 7)));
+    return mask;
 }
 
 // The seed stack in the work buffer: x, y pairs of 16 bits.
@@ -60,14 +111,23 @@ struct Seeds {
     }
 };
 
-// Pushes the start of every open run of row y between x0 and x1.
+void ChargeWork(int64_t ns) {
+    if (pc::HasCurrent()) pc::Current().Charge(ns);
+}
+
+// Pushes the start of every open run of row y between x0 and x1, left to right.
 void SeedRow(Seeds& seeds, int y, int x0, int x1) {
     if (y < ClipTop() || y > ClipBottom()) return;
-    bool open = false;
-    for (int x = x0; x <= x1; ++x) {
-        const bool blocked = Blocked(x, y);
-        if (!blocked && !open) seeds.Push(x, y);
-        open = !blocked;
+    bool open_before = false;
+    for (int column = x0 >> 3; column <= x1 >> 3; ++column) {
+        const uint8_t open = OpenBits(column, y) & RangeMask(column, x0, x1);
+        uint8_t starts = uint8_t(open & ~((open >> 1) | (open_before ? 0x80 : 0)));
+        while (starts != 0) {
+            const int bit = std::countl_zero(starts);
+            seeds.Push(column * 8 + bit, y);
+            starts = uint8_t(starts & ~(0x80 >> bit));
+        }
+        open_before = (open & 1) != 0;
     }
 }
 
@@ -76,15 +136,29 @@ void FillFrom(Seeds& seeds) {
         --seeds.count;
         const int x = seeds.at[2 * seeds.count], y = seeds.at[2 * seeds.count + 1];
         if (Blocked(x, y)) continue;
-        int l = x, r = x;
-        while (l > ClipLeft() && !Blocked(l - 1, y)) --l;
-        while (r < ClipRight() && !Blocked(r + 1, y)) ++r;
+        const int l = OpenLeft(x, y), r = OpenRight(x, y);
         FillSpan(y, l, r);
+        ChargeWork(kFilledPixelNs * (r - l + 1));
         Touch(y);
-        for (int i = l; i <= r; ++i) FilledMap[y * ega::kRowBytes + (i >> 3)] |= 0x80 >> (i & 7);
+        for (int column = l >> 3; column <= r >> 3; ++column) {
+            FilledMap[y * ega::kRowBytes + column] |= RangeMask(column, l, r);
+        }
         SeedRow(seeds, y - 1, l, r);
         SeedRow(seeds, y + 1, l, r);
     }
+}
+
+// Where an edge crosses row y: the nearest column, a tie going to the edge's upper end, as
+// the edge's outline is drawn, so the fill meets the outline on every row.
+long EdgeCrossing(int xa, int ya, int xb, int yb, int y) {
+    if (yb < ya) {
+        std::swap(xa, xb);
+        std::swap(ya, yb);
+    }
+    const long along = long(y - ya) * (xb - xa), rows = yb - ya;
+    const long offset =
+        along >= 0 ? (2 * along + rows - 1) / (2 * rows) : -((-2 * along + rows - 1) / (2 * rows));
+    return xa + offset;
 }
 
 }  // namespace
@@ -119,7 +193,7 @@ bool FillPolygon(int points, const int* xy) {
             // Each edge covers its upper end and not its lower one, so vertices count once.
             if ((y < ya && y < yb) || (y >= ya && y >= yb)) continue;
             if (n == capacity) break;
-            const long x = xa + long(y - ya) * (xb - xa) / (yb - ya);
+            const long x = EdgeCrossing(xa, ya, xb, yb, y);
             crossings[n++] = int16_t(std::clamp<long>(x, -32768, 32767));
         }
         std::sort(crossings, crossings + n);
@@ -180,6 +254,8 @@ void floodfill(int x, int y, int border) {
             }
             FillFrom(seeds);
         }
+        ChargeWork(kSearchedPixelNs * (ClipBottom() - ClipTop() + 1) *
+                   (ClipRight() - ClipLeft() + 1));
     }
 }
 

@@ -100,7 +100,12 @@ unsigned long imagesize(int left, int top, int right, int bottom);
 void getimage(int left, int top, int right, int bottom, void* image);
 void putimage(int left, int top, const void* image, int op);
 
+// Stroked fonts are scaled from their design size by a factor for each size: 3/5, 2/3, 3/4,
+// 1, 4/3, 5/3, 2, 5/2, 3 and 4 for sizes 1-10; size USER_CHAR_SIZE takes the factors of
+// setusercharsize (1:1 until it is called).
+constexpr int USER_CHAR_SIZE = 0;
 void settextstyle(int font, int direction, int size);
+void setusercharsize(int multx, int divx, int multy, int divy);
 void outtext(const char* text);
 void outtextxy(int x, int y, const char* text);
 int textwidth(const char* text);

@@ -25,6 +25,49 @@ void LinePixel(int x, int y, bool x_major) {
     PlotClipped(x, y, State.colour);
 }
 
+// A clipped run of row y: x0 <= x1.
+void RowRun(int y, int x0, int x1) {
+    if (y < ClipTop() || y > ClipBottom()) return;
+    x0 = std::max(x0, ClipLeft());
+    x1 = std::min(x1, ClipRight());
+    if (x0 <= x1) ega::Run(y, x0, x1, State.colour);
+}
+
+// A solid line as the runs it is made of: along x, a run of a row between steps (three rows
+// for a thick line); along y, a pixel a row (three across for a thick one). Every pixel goes
+// once, as the pixel-by-pixel walk plots them, and a run fills each byte with one write.
+void SolidLine(int x, int y, bool x_major, int major, int minor, int minor_step, long decision) {
+    const int wide = State.thickness == THICK_WIDTH ? 1 : 0;
+    // A thick copied line's three rows (or columns) share bytes: gathered, each goes once.
+    const bool gather = wide != 0 && State.write_mode != XOR_PUT;
+    if (gather) ega::BeginGather(State.colour);
+    if (x_major) {
+        int start = x;
+        for (int step = 0; step <= major; ++step, ++x) {
+            const bool last = step == major;
+            if (last || decision > 0) {
+                for (int row = y - wide; row <= y + wide; ++row) RowRun(row, start, x);
+                start = x + 1;
+                if (!last) {
+                    y += minor_step;
+                    decision -= 2L * major;
+                }
+            }
+            decision += 2L * minor;
+        }
+    } else {
+        for (int step = 0; step <= major; ++step, ++y) {
+            RowRun(y, x - wide, x + wide);
+            if (decision > 0) {
+                x += minor_step;
+                decision -= 2L * major;
+            }
+            decision += 2L * minor;
+        }
+    }
+    if (gather) ega::EndGather();
+}
+
 }  // namespace
 
 void StyledLine(int x0, int y0, int x1, int y1, bool flush) {
@@ -42,27 +85,37 @@ void StyledLine(int x0, int y0, int x1, int y1, bool flush) {
         ega::SetFunction(kCopy);
         return;
     }
-    const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
     const bool x_major = dx >= dy;
-    // Lines far outside the screen are walked only where they can be seen: the walk is at
-    // most the larger distance, which 16-bit coordinates keep within 131,071 steps.
-    int error = dx - dy;
-    unsigned step = 0;
+    // Every line is walked one way, left to right along x or downwards along y, whichever
+    // end it was given from, and a pixel exactly halfway between two rows (or columns)
+    // stays on the side of that first end: the same pixels for the same two points.
+    if (x_major ? x1 < x0 : y1 < y0) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+    }
+    const int major = x_major ? dx : dy, minor = x_major ? dy : dx;
+    const int minor_step = x_major ? (y0 < y1 ? 1 : -1) : (x0 < x1 ? 1 : -1);
+    // The walk is at most the larger distance, which 16-bit coordinates keep within 131,071
+    // steps.
+    long decision = 2L * minor - major;
+    if (State.line_pattern == 0xFFFF) {
+        SolidLine(x0, y0, x_major, major, minor, minor_step, decision);
+        if (flush) ega::Flush();
+        ega::SetFunction(kCopy);
+        return;
+    }
     // A thick copied line's three rows (or columns) share bytes: gathered, each goes once.
     const bool gather = State.thickness == THICK_WIDTH && State.write_mode != XOR_PUT;
     if (gather) ega::BeginGather(State.colour);
-    for (int x = x0, y = y0;; ++step) {
+    int x = x0, y = y0;
+    for (int step = 0; step <= major; ++step) {
         if (State.line_pattern & (0x8000u >> (step & 15))) LinePixel(x, y, x_major);
-        if (x == x1 && y == y1) break;
-        const int twice = 2 * error;
-        if (twice > -dy) {
-            error -= dy;
-            x += sx;
+        if (decision > 0) {
+            (x_major ? y : x) += minor_step;
+            decision -= 2L * major;
         }
-        if (twice < dx) {
-            error += dx;
-            y += sy;
-        }
+        decision += 2L * minor;
+        (x_major ? x : y) += 1;
     }
     if (gather) {
         ega::EndGather();

@@ -22,7 +22,8 @@ struct GraphState {
     int fill_style = SOLID_FILL;
     uint8_t fill_colour = 15;
     uint8_t user_fill[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    int font = DEFAULT_FONT, direction = HORIZ_DIR, size = 1;
+    int font = DEFAULT_FONT, direction = HORIZ_DIR, size = 1;  // size 0: the user size
+    int user_mult_x = 1, user_div_x = 1, user_mult_y = 1, user_div_y = 1;
     palettetype palette{};
     uint8_t* work = nullptr;  // the work buffer from graphgetmem
     unsigned work_size = 0;

@@ -1,7 +1,6 @@
 // Text: the 8 x 8 bitmap font of the video BIOS, scaled, and the stroked fonts, across or
 // up the screen.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "kits/bgi/ega.h"
@@ -14,8 +13,36 @@ namespace bgi {
 
 namespace {
 
-// Cap heights in pixels of the stroked fonts at sizes 1-10.
-constexpr int kCapHeight[11] = {0, 9, 12, 15, 19, 24, 29, 36, 43, 53, 64};
+// The design of each stroked font in its own units at size 4 (1:1): the height of a capital
+// above the baseline and the depth of the lowest descender below it. textheight is their sum
+// scaled; the strokes we draw are scaled from their own capital height to these.
+struct Design {
+    int cap, descent;
+};
+constexpr Design kDesign[kStrokeFontCount] = {
+    {21, 7}, {7, 2}, {21, 7}, {21, 7}, {21, 7}, {21, 7}, {21, 7}, {21, 7}, {21, 7}, {21, 7},
+};
+
+// The size factors of sizes 1-10 as multiplier and divisor.
+struct Factor {
+    int mult, div;
+};
+constexpr Factor kSizeFactor[11] = {{1, 1}, {3, 5}, {2, 3}, {3, 4}, {1, 1}, {4, 3},
+                                    {5, 3}, {2, 1}, {5, 2}, {3, 1}, {4, 1}};
+
+Factor FactorX() {
+    if (State.size == USER_CHAR_SIZE) return {State.user_mult_x, State.user_div_x};
+    return kSizeFactor[State.size];
+}
+Factor FactorY() {
+    if (State.size == USER_CHAR_SIZE) return {State.user_mult_y, State.user_div_y};
+    return kSizeFactor[State.size];
+}
+
+// The bitmap font's magnification: size 0 draws it at 1.
+int BitmapSize() {
+    return std::max(State.size, 1);
+}
 
 uint8_t BitmapFont[256 * 8];
 bool BitmapFontRead = false;
@@ -32,13 +59,13 @@ void ReadBitmapFont() {
 }
 
 // A point `along` the text and `down` from its top, from the text's start, on the screen.
-void Place(int x, int y, double along, double down, int* sx, int* sy) {
+void Place(int x, int y, int along, int down, int* sx, int* sy) {
     if (State.direction == VERT_DIR) {
-        *sx = x + int(std::floor(down + 0.5));
-        *sy = y - int(std::floor(along + 0.5));
+        *sx = x + down;
+        *sy = y - along;
     } else {
-        *sx = x + int(std::floor(along + 0.5));
-        *sy = y + int(std::floor(down + 0.5));
+        *sx = x + along;
+        *sy = y + down;
     }
 }
 
@@ -47,9 +74,17 @@ const StrokeFont* Font() {
     return &kStrokeFonts[State.font - 1];
 }
 
-double Scale(const StrokeFont& font) {
-    const int cap = std::max(font.baseline - font.cap_top, 1);
-    return double(kCapHeight[std::clamp(State.size, 1, 10)]) / cap;
+// Font units of our strokes to pixels, one axis: value x mult / div, truncated as integer
+// arithmetic does.
+struct Scaling {
+    long mult, div;
+    int Apply(int value) const { return int(value * mult / div); }
+};
+
+Scaling StrokeScaling(const StrokeFont& font, const Factor& factor) {
+    const Design& design = kDesign[State.font - 1];
+    const int own_cap = std::max(font.baseline - font.cap_top, 1);
+    return {long(design.cap) * factor.mult, long(own_cap) * std::max(factor.div, 1)};
 }
 
 int GlyphIndex(uint8_t c) {
@@ -68,17 +103,17 @@ int GlyphIndex(uint8_t c) {
     }
 }
 
-// The advance of one character in pixels, unrounded.
-double Advance(uint8_t c) {
+// The advance of one character in pixels.
+int Advance(uint8_t c) {
     const StrokeFont* font = Font();
-    if (font == nullptr) return 8.0 * std::clamp(State.size, 1, 10);
+    if (font == nullptr) return 8 * BitmapSize();
     const int8_t* glyph = font->data + font->glyph_start[GlyphIndex(c)];
-    return (glyph[1] - glyph[0]) * Scale(*font);
+    return StrokeScaling(*font, FactorX()).Apply(glyph[1] - glyph[0]);
 }
 
 // Across the screen, each run of set bits in a glyph row is a run of pixels on `size` rows.
-void BitmapCharAcross(int x, int y, double along, uint8_t c) {
-    const int size = std::clamp(State.size, 1, 10);
+void BitmapCharAcross(int x, int y, int along, uint8_t c) {
+    const int size = BitmapSize();
     for (int row = 0; row < 8; ++row) {
         const uint8_t bits = BitmapFont[c * 8 + row];
         for (int column = 0; column < 8;) {
@@ -100,12 +135,12 @@ void BitmapCharAcross(int x, int y, double along, uint8_t c) {
     }
 }
 
-void BitmapChar(int x, int y, double along, uint8_t c) {
+void BitmapChar(int x, int y, int along, uint8_t c) {
     if (State.direction != VERT_DIR) {
         BitmapCharAcross(x, y, along, c);
         return;
     }
-    const int size = std::clamp(State.size, 1, 10);
+    const int size = BitmapSize();
     for (int row = 0; row < 8; ++row) {
         const uint8_t bits = BitmapFont[c * 8 + row];
         if (bits == 0) continue;
@@ -122,11 +157,14 @@ void BitmapChar(int x, int y, double along, uint8_t c) {
     }
 }
 
-void StrokeChar(int x, int y, double along, uint8_t c, const StrokeFont& font) {
+// A glyph's points are placed from its left edge and the baseline, which lies the scaled
+// capital height below the text's top.
+void StrokeChar(int x, int y, int along, uint8_t c, const StrokeFont& font) {
     const int index = GlyphIndex(c);
     const int8_t* at = font.data + font.glyph_start[index];
     const int8_t* end = font.data + font.glyph_start[index + 1];
-    const double scale = Scale(font);
+    const Scaling across = StrokeScaling(font, FactorX()), down = StrokeScaling(font, FactorY());
+    const int baseline = down.Apply(font.baseline - font.cap_top);
     const int left = at[0];
     bool pen_down = false;
     int last_x = 0, last_y = 0;
@@ -136,7 +174,8 @@ void StrokeChar(int x, int y, double along, uint8_t c, const StrokeFont& font) {
             continue;
         }
         int sx, sy;
-        Place(x, y, along + (at[0] - left) * scale, (at[1] - font.cap_top) * scale, &sx, &sy);
+        Place(x, y, along + across.Apply(at[0] - left),
+              baseline + down.Apply(at[1] - font.baseline), &sx, &sy);
         if (pen_down) StyledLine(last_x, last_y, sx, sy, false);
         pen_down = true;
         last_x = sx;
@@ -157,7 +196,7 @@ void DrawText(int x, int y, const char* text) {
     ega::SetFunction(0);
     ega::BeginGather(State.colour);  // strokes overlap: each byte is written once
     const int sx = x + State.left, sy = y + State.top;
-    double along = 0;
+    int along = 0;
     for (const char* p = text; *p != '\0'; ++p) {
         const uint8_t c = uint8_t(*p);
         if (font == nullptr) {
@@ -182,19 +221,29 @@ void settextstyle(int font, int direction, int size) {
     }
     State.font = font;
     State.direction = direction == VERT_DIR ? VERT_DIR : HORIZ_DIR;
-    State.size = std::clamp(size, 1, 10);
+    State.size = std::clamp(size, USER_CHAR_SIZE, 10);
+}
+
+void setusercharsize(int multx, int divx, int multy, int divy) {
+    if (multx <= 0 || divx <= 0 || multy <= 0 || divy <= 0) return;
+    State.user_mult_x = multx;
+    State.user_div_x = divx;
+    State.user_mult_y = multy;
+    State.user_div_y = divy;
 }
 
 int textwidth(const char* text) {
     if (text == nullptr) return 0;
-    double width = 0;
+    int width = 0;
     for (const char* p = text; *p != '\0'; ++p) width += Advance(uint8_t(*p));
-    return int(std::floor(width + 0.5));
+    return width;
 }
 
 int textheight(const char*) {
-    if (Font() == nullptr) return 8 * std::clamp(State.size, 1, 10);
-    return kCapHeight[std::clamp(State.size, 1, 10)];
+    if (Font() == nullptr) return 8 * BitmapSize();
+    const Design& design = kDesign[State.font - 1];
+    const Factor factor = FactorY();
+    return (design.cap + design.descent) * factor.mult / factor.div;
 }
 
 void outtextxy(int x, int y, const char* text) {

@@ -240,10 +240,12 @@ TEST_P(SauceTypeTest, DataTypeAndFileTypeGiveTheEntryType) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SauceTypeTest,
     ::testing::Values(TypeCase{1, 0, FT_ANSI}, TypeCase{1, 1, FT_ANSI}, TypeCase{1, 2, FT_ANIM},
-                      TypeCase{1, 3, FT_RIP}, TypeCase{1, 8, FT_ANSI}, TypeCase{2, 0, FT_GIF},
-                      TypeCase{2, 1, FT_PCX}, TypeCase{2, 11, FT_JPEG}, TypeCase{2, 2, FT_ANSI},
-                      TypeCase{5, 0, FT_BIN}, TypeCase{5, 255, FT_BIN}, TypeCase{0, 2, FT_ANSI},
-                      TypeCase{3, 0, FT_ANSI}, TypeCase{6, 1, FT_ANSI}, TypeCase{255, 11, FT_ANSI}),
+                      TypeCase{1, 3, FT_RIP}, TypeCase{1, 4, FT_PCBOARD}, TypeCase{1, 5, FT_AVATAR},
+                      TypeCase{1, 6, FT_ANSI}, TypeCase{1, 8, FT_TUNDRA}, TypeCase{6, 0, FT_XBIN},
+                      TypeCase{2, 0, FT_GIF}, TypeCase{2, 1, FT_PCX}, TypeCase{2, 11, FT_JPEG},
+                      TypeCase{2, 2, FT_ANSI}, TypeCase{5, 0, FT_BIN}, TypeCase{5, 255, FT_BIN},
+                      TypeCase{0, 2, FT_ANSI}, TypeCase{3, 0, FT_ANSI}, TypeCase{6, 1, FT_ANSI},
+                      TypeCase{255, 11, FT_ANSI}),
     [](const auto& info) {
         return "DataType" + std::to_string(info.param.data_type) + "_FileType" +
                std::to_string(info.param.file_type);

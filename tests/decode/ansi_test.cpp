@@ -243,6 +243,18 @@ TEST_P(AnsiLineLimitTest, ThousandLineFileIsCutAtTheLineLimit) {
     EXPECT_EQ(Text(kept - 1, 0, int32_t(last.size())), last);
     EXPECT_TRUE(Blank(kept - 1, int32_t(last.size())));
     EXPECT_EQ(Text(0, 0, 6), "line 0");
+    // The store says whether the picture went on past it.
+    EXPECT_EQ(PictureCut, 1000 > LineLimit ? 1 : 0);
+    if (PictureCut) {
+        EXPECT_EQ(PictureCutAt, int32_t(LineLimit));
+    }
+    Load(NumberedLines(3));
+    EXPECT_EQ(PictureCut, 0);
+}
+
+TEST_P(AnsiLineLimitTest, PictureEndingExactlyAtTheLimitIsNotCut) {
+    Load(NumberedLines(int(LineLimit)));
+    EXPECT_EQ(PictureCut, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Memory, AnsiLineLimitTest, ::testing::ValuesIn(kMemoryProfiles),

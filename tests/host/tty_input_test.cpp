@@ -70,5 +70,48 @@ TEST(TtyInputSplitter, UnfinishedSequenceWaitsForItsEndOrTheFlush) {
     EXPECT_FALSE(splitter.holding());
 }
 
+struct GarbageCase {
+    const char* name;
+    std::vector<std::string> reads;  // what the terminal gave, read by read
+    std::string passed;              // what reaches libtermkey
+};
+
+class TtyInputGarbageTest : public testing::TestWithParam<GarbageCase> {};
+
+// Only whole characters reach libtermkey, which would read a C1 byte as Esc and a letter:
+// 98h as Alt-X, 9Bh as the start of a CSI.
+TEST_P(TtyInputGarbageTest, OnlyWholeUtf8CharactersPass) {
+    TtyInputSplitter splitter;
+    std::vector<InputPiece> pieces;
+    for (const std::string& bytes : GetParam().reads) splitter.Feed(bytes, &pieces);
+    std::string passed;
+    for (const InputPiece& piece : pieces) {
+        EXPECT_FALSE(piece.is_key);
+        passed += piece.bytes;
+    }
+    passed += splitter.Flush();
+    EXPECT_EQ(passed, GetParam().passed);
+}
+
+std::string AllC1Bytes() {
+    std::string bytes;
+    for (int b = 0x80; b <= 0x9F; ++b) bytes += char(b);
+    return bytes;
+}
+
+const GarbageCase kGarbageCases[] = {
+    {"C1BytesAreDropped", {AllC1Bytes()}, ""},
+    {"C1BytesAmongLettersLeaveTheLetters", {"a\x98x\x9b[B\x9bz"}, "ax[Bz"},
+    {"WholeCharactersPass", {"\xc3\xa9\xe2\x82\xac"}, "\xc3\xa9\xe2\x82\xac"},
+    {"CharacterSplitOverTwoReadsPasses", {"\xe2\x82", "\xac!"}, "\xe2\x82\xac!"},
+    {"BrokenCharacterIsDropped", {"\xe2\x82x"}, "x"},
+    {"CharacterNeverFinishedIsDropped", {"q\xe2\x82"}, "q"},
+    {"BytesNoCharacterBeginsWithAreDropped", {"\xc0\xc1\xf5\xff\xfe" "1"}, "1"},
+    {"EscSequencesStillPass", {"\x1b[A\x90\x1bOP"}, "\x1b[A\x1bOP"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bytes, TtyInputGarbageTest, testing::ValuesIn(kGarbageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace host

@@ -48,6 +48,16 @@ expect_restored() {
 start "$work/bin/kolbrin --display=tty"
 wait_for "screen | grep -q descent.ans" || fail "browser: no list: $(screen)"
 colours | grep -q $'\e\\[48;2;12;81;231mdescent.ans' || fail "browser: descent.ans not highlighted"
+# The function bar's key caps, drawn by the browser's own font, are their names turned
+# round (black on white, the caps' colours the other way about), not the code page's
+# letters for those glyphs (αß, δ∞); a name longer than its cap takes blanks further along
+# the row, but never the frame.
+for cap in "F1 - Help" "Ins - Change" "Del - Delete" "Spc - TagANSI" "Enter - View" \
+    "AltX - Exit" "AltI - Info" "AltD - MkDesc║" "A-S - ScrSave║"; do
+    screen | grep -qF "$cap" || fail "key caps: no '$cap': $(screen | cut -c60- | head -15)"
+done
+! screen | grep -qE 'αß|δ∞|Γπ' || fail "key caps: code page letters shown"
+colours | grep -q $'\e\\[38;2;0;0;0m\e\\[48;2;255;255;255mF1' || fail "key caps: F1 not shown as a cap"
 tm send-keys Down
 wait_for "colours | grep -q $'\e\\\\[48;2;12;81;231mdunes.bin'" || fail "browser: Down did not move the highlight"
 # An SGR mouse click (column 10, line 4 of the terminal: cell 9, 3) highlights the third
@@ -70,6 +80,27 @@ wait_for "screen | grep -q descent.ans" || fail "viewer: Esc did not come back"
 tm send-keys Escape
 expect_restored "normal end" 0
 screen | grep -q "Check out KOLBRIN.NEW for new features." || fail "normal end: no closing banner"
+# The normal screen and its scrollback hold the closing banner, not the run's start-up
+# lines and messages, which the terminal showed on the program's own screen.
+history=$(tm capture-pane -p -S -)
+for line in I_DetectCPU "One moment" "Swapping out" "EMS memory found"; do
+    ! grep -q "$line" <<<"$history" || fail "scrollback: '$line' left after the end"
+done
+[ "$(grep -c 'Kolbrin v' <<<"$history")" = 1 ] || fail "scrollback: not one banner: $history"
+
+# Garbage typed or pasted never ends the program: every C1 byte (98h would be Alt-X, 9Bh
+# a CSI), stray UTF-8 bytes, then a real key still works.
+start "$work/bin/kolbrin --display=tty"
+wait_for "screen | grep -q descent.ans" || fail "garbage: no browser"
+tm send-keys -H $(seq 128 159 | xargs printf '%x ') c0 ff e2 82
+sleep 0.5
+tm send-keys -H $(seq 159 -1 128 | xargs printf '%x ')
+sleep 0.5
+[ ! -s "$work/status" ] && screen | grep -q descent.ans || fail "garbage: the program ended: $(screen)"
+tm send-keys Down
+wait_for "colours | grep -q $'\e\\\\[48;2;12;81;231mdunes.bin'" || fail "garbage: keys no longer work"
+tm send-keys Escape
+expect_restored "garbage" 0
 
 # Typed keys arrive exactly as typed, however fast: a burst into the Ins mask prompt keeps
 # each character's Shift to itself ("*.bIN", not "*>BIN"), and a paste of 66 keys (30 typed

@@ -44,11 +44,13 @@ export function chromiumPath() {
   throw new Error('chromium is not on the PATH: run scripts/install-deps');
 }
 
-export async function launch() {
+// `extra` flags go after the usual ones (the benchmark's frame-rate flags).
+export async function launch(extra = []) {
   const profile = mkdtempSync(join(tmpdir(), 'kolbrin-chromium-'));
   const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  args.push(...extra);
   const browser = await puppeteer.launch({executablePath: chromiumPath(), headless: true,
     args, ignoreDefaultArgs: ['--headless'], userDataDir: profile});
   return {

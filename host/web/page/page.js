@@ -29,6 +29,9 @@
     error: null,           // why the page could not start the program
     runs: 0,               // runs started (a new one starts when files are added)
     presents: 0,           // frames drawn into the canvas
+    frames: 0,             // frames the machine has completed
+    lateFrames: 0,         // of those, how many came later than their time
+    drawTimes: [],         // performance.now() of the latest draws (the last 2,000)
     firstFrameMs: null,    // page start to the first frame drawn
     frame: function () {   // the frame now on the canvas, as {width, height, rgba}
       return lastFrame ? {width: lastFrame.width, height: lastFrame.height,
@@ -265,6 +268,8 @@
     api.status = null;
     api.snapshots = {};
     api.console = '';
+    api.frames = 0;
+    api.lateFrames = 0;
     consoleText.textContent = '';
     const page = {
       keys: new Map(),
@@ -282,12 +287,15 @@
         context.putImageData(image, 0, 0);
         lastFrame = {width: width, height: height, rgba: image.data};
         api.presents++;
+        api.drawTimes.push(performance.now());
+        if (api.drawTimes.length > 2000) api.drawTimes.shift();
         if (api.firstFrameMs === null) api.firstFrameMs = performance.now();
       },
       keepSnapshot: function (name, rgba, width, height) {
         api.snapshots[name] = {width: width, height: height, rgba: rgba};
       },
       console: function (stream, text) { writeConsole(text); },
+      progress: function (frames, late) { api.frames = frames; api.lateFrames = late; },
       nextInput: function () { return page.input.shift(); },
       knowKey: function (number, name) { page.keys.set(name.toLowerCase(), number); },
       ended: function (status) {

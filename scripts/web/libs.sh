@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # The C libraries the web build links, compiled with emcc from Debian's own source packages
 # (emscripten's "ports" would download them from elsewhere):
-#   scripts/web-libs PREFIX
-# leaves PREFIX/include and PREFIX/lib/lib*.a (and libtermkey's header). giflib (the GIF pictures) and libvterm (the
-# screen of child programs, which the page cannot start, but the machine is built with it)
-# come from the source packages of the versions Debian ships. A private apt configuration
+#   scripts/web/libs.sh PREFIX
+# leaves PREFIX/include and PREFIX/lib/lib*.a: giflib (GIF pictures), zlib and libarchive
+# (packs: ZIP, LHA, RAR, 7z, tar and gzip; the filters that need bzip2, xz, lzma or zstd
+# are left out), libvterm (the screen of child programs, which the page cannot start, but
+# the machine is built with it), and libtermkey's header only (the host options know the
+# terminal back-end's limits). The versions are the ones Debian ships. A private apt configuration
 # (its own sources list with one deb-src entry and its own package lists, under PREFIX)
 # fetches them, so the machine's apt set-up is never touched. Does nothing when PREFIX
 # already holds them.
 set -euo pipefail
 prefix=$(mkdir -p "$1" && cd "$1" && pwd)
-libs=(gif vterm)
+libs=(gif vterm z archive)
 done_already=1
 for lib in "${libs[@]}"; do [ -f "$prefix/lib/lib$lib.a" ] || done_already=0; done
 [ -f "$prefix/include/termkey.h" ] || done_already=0
@@ -51,15 +53,13 @@ compile() {  # compile LIB OUTDIR CFLAGS... -- SOURCES...: an archive of the obj
     local flags=()
     while [ "$1" != "--" ]; do flags+=("$1"); shift; done
     shift
-    local objects=()
     mkdir -p "$out"
+    # Eight compilers at a time, each given "-o OBJECT SOURCE".
     for source in "$@"; do
-        local object="$out/$(basename "${source%.c}").o"
-        emcc -O2 "${flags[@]}" -c "$source" -o "$object"
-        objects+=("$object")
-    done
+        echo "$out/$(basename "${source%.c}").o $source"
+    done | xargs -P "${KOLBRIN_WEB_JOBS:-8}" -L 1 emcc -O2 "${flags[@]}" -c -o
     rm -f "$prefix/lib/lib$lib.a"
-    emar rcs "$prefix/lib/lib$lib.a" "${objects[@]}"
+    emar rcs "$prefix/lib/lib$lib.a" "$out"/*.o
 }
 
 gif=$(fetch giflib)
@@ -73,8 +73,20 @@ vterm=$(fetch libvterm)
 compile vterm "$work/vterm-objects" -std=c99 -I"$vterm/include" -I"$vterm/src" -- \
     "$vterm"/src/*.c
 cp "$vterm"/include/*.h "$prefix/include/"
-# Only libtermkey's header: the host options know the terminal back-end's limits, though
-# the page has no terminal.
+zlib=$(fetch zlib)
+compile z "$work/z-objects" -DHAVE_UNISTD_H -- \
+    "$zlib"/adler32.c "$zlib"/compress.c "$zlib"/crc32.c "$zlib"/deflate.c "$zlib"/infback.c \
+    "$zlib"/inffast.c "$zlib"/inflate.c "$zlib"/inftrees.c "$zlib"/trees.c "$zlib"/uncompr.c \
+    "$zlib"/zutil.c "$zlib"/gzclose.c "$zlib"/gzlib.c "$zlib"/gzread.c "$zlib"/gzwrite.c
+cp "$zlib/zlib.h" "$zlib/zconf.h" "$prefix/include/"
+
+archive=$(fetch libarchive)
+mkdir -p "$work/archive-config"
+cp "$(dirname "$0")/archive_config.h" "$work/archive-config/config.h"
+compile archive "$work/archive-objects" -DHAVE_CONFIG_H -I"$work/archive-config" \
+    -I"$prefix/include" -- $(ls "$archive"/libarchive/*.c | grep -v -E 'windows|_test')
+cp "$archive/libarchive/archive.h" "$archive/libarchive/archive_entry.h" "$prefix/include/"
+
 termkey=$(fetch libtermkey)
 cp "$termkey/termkey.h" "$prefix/include/"
-echo "web-libs: giflib and libvterm built for the web in $prefix"
+echo "web-libs: giflib, zlib, libarchive and libvterm built for the web in $prefix"

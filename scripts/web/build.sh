@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # `make web`: Kolbrin, Blaze and Vortex for a web page, built with Debian's emscripten into a
 # static site (docs/web.md):
-#   scripts/build-web NATIVE_BUILD SITE
+#   scripts/web/build.sh NATIVE_BUILD SITE
 # NATIVE_BUILD is the native build folder (its font tables are reused; the web objects go in
 # NATIVE_BUILD/web); SITE gets index.html, the programs' .js and .wasm and the sample art.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 native=$(cd "$1" && pwd)
 site=$(mkdir -p "$2" && cd "$2" && pwd)
 objects="$native/web"
@@ -14,7 +14,7 @@ objects="$native/web"
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 command -v emcc >/dev/null || { echo "build-web: emcc is missing: run scripts/install-deps" >&2; exit 1; }
 
-"$root/scripts/web-libs" "$native/web-libs"
+bash "$root/scripts/web/libs.sh" "$native/web-libs"
 [ -f "$objects/build.ninja" ] ||
     emcmake cmake -S "$root" -B "$objects" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DKOLBRIN_WEB_LIBS="$native/web-libs" -DKOLBRIN_NATIVE_BUILD="$native" >/dev/null

@@ -1,0 +1,90 @@
+#include "decode/canvas.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kCellsPerPage = 8000;  // the page size BIN rows get
+
+int16_t Columns = 80;
+int32_t RowLimit = 0;
+int32_t RowsDrawn = 0;
+int32_t CachedPage = -1;
+uint8_t* PageBytes = nullptr;
+
+uint8_t* RowCells(int32_t y) {
+    const int32_t page = y / LinesPerPage;
+    if (page != CachedPage) {
+        LS_SelectPage(page);
+        PageBytes = LS_Page();
+        CachedPage = page;
+    }
+    return PageBytes + (y % LinesPerPage) * (2 * int32_t(Columns) + 4);
+}
+
+}  // namespace
+
+int32_t CV_X = 0, CV_Y = 0;
+uint8_t CV_Attribute = 7;
+
+void CV_Begin(int32_t columns) {
+    Columns = int16_t(std::clamp<int32_t>(columns, 1, kCanvasMaxColumns));
+    PictureColumns = Columns;
+    LinesPerPage = int16_t(std::max<int32_t>(1, kCellsPerPage / Columns));
+    LS_Clear();
+    CachedPage = -1;
+    PageBytes = nullptr;
+    RowLimit = std::min<int32_t>(LineLimit, kCanvasMaxRows);
+    RowsDrawn = 0;
+    CV_X = CV_Y = 0;
+    CV_Attribute = 7;
+}
+
+int16_t CV_Columns() {
+    return Columns;
+}
+
+void CV_Put(int32_t x, int32_t y, uint8_t character, uint8_t attribute) {
+    if (x < 0 || y < 0 || x >= Columns || y >= RowLimit) return;
+    uint8_t* cells = RowCells(y);
+    cells[2 * x] = character;
+    cells[2 * x + 1] = attribute;
+    RowsDrawn = std::max(RowsDrawn, y + 1);
+}
+
+void CV_Write(uint8_t character) {
+    if (CV_X >= Columns) CV_NewLine();
+    CV_Put(CV_X, CV_Y, character, CV_Attribute);
+    ++CV_X;
+}
+
+void CV_MoveTo(int32_t x, int32_t y) {
+    CV_X = std::clamp<int32_t>(x, 0, Columns - 1);
+    CV_Y = std::clamp<int32_t>(y, 0, std::max<int32_t>(RowLimit, 0));
+}
+
+void CV_NewLine() {
+    CV_X = 0;
+    CV_Y = std::min<int32_t>(CV_Y + 1, std::max<int32_t>(RowLimit, 0));
+}
+
+bool CV_Full() {
+    return CV_Y >= RowLimit;
+}
+
+void CV_ClearToLineEnd() {
+    for (int32_t x = CV_X; x < Columns; ++x) CV_Put(x, CV_Y, ' ', CV_Attribute);
+}
+
+void CV_ClearAll() {
+    LS_Clear();
+    CachedPage = -1;
+    PageBytes = nullptr;
+    RowsDrawn = 0;
+    CV_X = CV_Y = 0;
+}
+
+int32_t CV_RowsDrawn() {
+    return RowsDrawn;
+}

@@ -1,0 +1,140 @@
+#include "render/render_batch.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "render/picture_png.h"
+#include "render/render_session.h"
+#include "render/worker_pool.h"
+
+namespace render {
+
+namespace {
+
+std::string BaseName(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The input files by device and inode, so that no PNG is written over one of them: not by
+// the same name, nor through a symbolic or hard link.
+class InputFiles {
+  public:
+    explicit InputFiles(const std::vector<RenderJob>& jobs) {
+        for (const RenderJob& job : jobs) {
+            struct stat st {};
+            if (::stat(job.input.c_str(), &st) == 0) {
+                files_.push_back({st.st_dev, st.st_ino, job.input});
+            }
+        }
+    }
+    // The input that writing `output` would replace, or null.
+    const std::string* Overwritten(const std::string& output) const {
+        struct stat st {};
+        if (output.empty() || ::stat(output.c_str(), &st) != 0) return nullptr;
+        for (const File& file : files_) {
+            if (file.device == st.st_dev && file.inode == st.st_ino) return &file.path;
+        }
+        return nullptr;
+    }
+
+  private:
+    struct File {
+        dev_t device;
+        ino_t inode;
+        std::string path;
+    };
+    std::vector<File> files_;
+};
+
+// Test hooks, read only here: a worker given the file of this base name crashes, or never
+// finishes, so that the batch's handling of a lost worker can be tested.
+void TestHooks(const RenderJob& job) {
+    const std::string name = BaseName(job.input);
+    const char* crash = std::getenv("KOLBRIN_RENDER_TEST_CRASH");
+    if (crash != nullptr && name == crash) {
+        const rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        ::raise(SIGSEGV);
+    }
+    const char* hang = std::getenv("KOLBRIN_RENDER_TEST_HANG");
+    if (hang != nullptr && name == hang) {
+        for (;;) ::pause();
+    }
+}
+
+RenderResult RenderOne(RenderSession& session, const RenderOptions& options,
+                       const InputFiles& inputs, const RenderJob& job) {
+    TestHooks(job);
+    const std::string* victim = inputs.Overwritten(job.png);
+    if (victim == nullptr) victim = inputs.Overwritten(job.thumbnail);
+    if (victim != nullptr) {
+        return {false, {"not written: its PNG would overwrite the input file " + *victim}};
+    }
+    CellPicture picture;
+    std::string error;
+    if (!session.Decode(job.input, &picture, &error) ||
+        !WritePicturePng(picture, options.style, job.png, &error) ||
+        (!job.thumbnail.empty() &&
+         !WriteThumbnailPng(picture, options.style, options.thumbnail_width, job.thumbnail,
+                            &error))) {
+        return {false, {error}};
+    }
+    return {true, {}};
+}
+
+}  // namespace
+
+int WorkerCount(const RenderOptions& options, size_t jobs) {
+    size_t workers = options.jobs > 0 ? size_t(options.jobs)
+                                      : size_t(std::max(1u, std::thread::hardware_concurrency()));
+    return int(std::max<size_t>(1, std::min(workers, jobs)));
+}
+
+int RenderBatch(const RenderOptions& options, const std::vector<RenderJob>& jobs) {
+    const InputFiles inputs(jobs);
+    const bool progress = !options.quiet && jobs.size() > 1 && isatty(2);
+    const char* clear = progress ? "\r\033[K" : "";
+    size_t written = 0;
+
+    PoolSettings settings;
+    settings.workers = WorkerCount(options, jobs.size());
+    settings.time_limit_seconds = options.time_limit_seconds;
+    PoolCallbacks callbacks;
+    callbacks.make_runner = [&options, &inputs]() -> JobRunner {
+        auto session = std::make_shared<RenderSession>(options.decode);
+        return [session, &options, &inputs](const RenderJob& job) {
+            return RenderOne(*session, options, inputs, job);
+        };
+    };
+    callbacks.on_result = [&](size_t index, const RenderResult& result, double) {
+        if (result.written) ++written;
+        for (const std::string& note : result.notes) {
+            std::fprintf(stderr, "%skolbrin-render: %s: %s\n", clear, jobs[index].name().c_str(),
+                         note.c_str());
+        }
+    };
+    if (progress) {
+        callbacks.on_progress = [&jobs](size_t finished) {
+            std::fprintf(stderr, "\r\033[Kkolbrin-render: %zu/%zu", finished, jobs.size());
+        };
+    }
+    RunPool(jobs, settings, callbacks);
+
+    if (progress) std::fputs("\r\033[K", stderr);
+    if (!options.quiet && jobs.size() > 1) {
+        std::fprintf(stderr, "kolbrin-render: %zu of %zu pictures written\n", written, jobs.size());
+    }
+    return written == jobs.size() ? 0 : 1;
+}
+
+}  // namespace render
