@@ -65,11 +65,15 @@ def animation(rng, size):
     while len(out) < size:
         if rng.random() < 0.02:
             out += ESC + b"2J"
+        if rng.random() < 0.3:  # text rolling up from the bottom line
+            out += ESC + b"25;1H"
+            for _ in range(rng.randrange(1, 4)):
+                out += colour(rng) + bytes(rng.choice(SHADES) for _ in range(rng.randrange(10, 79)))
+                out += b"\r\n"
+            continue
         row, col = rng.randrange(1, 26), rng.randrange(1, 80)
         out += ESC + f"{row};{col}H".encode() + colour(rng)
         out += bytes(rng.choice(SHADES) for _ in range(rng.randrange(1, 40)))
-        if rng.random() < 0.1:
-            out += b"\r\n" * rng.randrange(1, 4)
     return bytes(out[:size])
 
 

@@ -1,7 +1,8 @@
-// How fast the VGA card turns memory into a picture: frames per second for the modes the
-// programs live in (a frame must take well under 1 ms).
+// How fast the VGA card turns memory into a picture, for the modes the programs live in,
+// beside the machine's memory write limit for the frame (aim: within twice the memset one).
 #include <benchmark/benchmark.h>
 
+#include "bench/write_limit.h"
 #include "machine/machine.h"
 #include "machine/vga.h"
 
@@ -20,13 +21,11 @@ void FillText(pc::Machine& m) {
 void RunScanOut(benchmark::State& state, pc::Machine& m) {
     pc::Frame frame;
     m.vga().ScanOut(frame);
-    for (auto _ : state) {
+    benchlimit::RunAgainstLimit(state, frame.pixels.size() * sizeof(uint32_t), [&] {
         m.vga().ScanOut(frame);
         benchmark::DoNotOptimize(frame.pixels.data());
-    }
+    });
     state.SetItemsProcessed(int64_t(state.iterations()));
-    state.counters["frames_per_second"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.SetLabel(std::to_string(frame.width) + "x" + std::to_string(frame.height));
 }
 

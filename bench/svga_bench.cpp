@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/write_limit.h"
 #include "browser/config.h"
 #include "graphics/svga.h"
 #include "graphics/vga_cells.h"
@@ -35,15 +36,14 @@ void BM_ScanOut1024x768(benchmark::State& state) {
     auto& memory = m->vga().svga.memory;
     for (size_t i = 0; i < memory.size(); ++i) memory[i] = uint8_t(i * 7 + i / 1024);
     pc::Frame frame;
-    for (auto _ : state) {
+    m->vga().ScanOut(frame);
+    benchlimit::RunAgainstLimit(state, frame.pixels.size() * sizeof(uint32_t), [&] {
         m->vga().ScanOut(frame);
         benchmark::DoNotOptimize(frame.pixels.data());
-    }
-    state.counters["frames_per_second"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    });
     state.SetLabel(std::to_string(frame.width) + "x" + std::to_string(frame.height));
 }
-BENCHMARK(BM_ScanOut1024x768)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanOut1024x768)->Unit(benchmark::kMicrosecond);
 
 void BM_ScrollFrameS768ThreeTagged(benchmark::State& state) {
     auto m = std::make_unique<pc::Machine>();

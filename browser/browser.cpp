@@ -2,13 +2,17 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "browser/config.h"
 #include "browser/external.h"
+#include "browser/file_kind.h"
 #include "browser/filelist.h"
+#include "browser/notice.h"
 #include "browser/sauce.h"
 #include "browser/screen.h"
 #include "decode/anim.h"
@@ -21,7 +25,10 @@
 #include "extras/saver.h"
 #include "extras/scroll.h"
 #include "graphics/gif.h"
+#include "graphics/picture.h"
 #include "graphics/rip.h"
+#include "machine/dos.h"
+#include "machine/machine.h"
 #include "runtime/bios.h"
 #include "runtime/conio.h"
 #include "runtime/dir.h"
@@ -32,6 +39,7 @@
 #include "store/slot.h"
 #include "textview/input.h"
 #include "textview/textscreen.h"
+#include "textview/viewer.h"
 
 int16_t CursorIndex = 0, TopIndex = 0, CursorRow = 0;
 
@@ -125,21 +133,52 @@ void StepVideoMode(int delta) {
     DIR_DrawVideoTag();
 }
 
-// A later viewer's entry: shows its box when it has one, else nothing happens.
-int16_t ShowNotImplemented(uint8_t type) {
-    const MessageBoxImage* box = NotImplementedBox(type);
-    if (box == nullptr) return kOpenBack;
-    DIR_DrawBox(*box);
-    IN_WaitInput();
-    MOUSE_Hide();
-    return kOpenBack;
+void PlaceCursor(int16_t index) {
+    if (index < 0 || index >= FileListCount) return;
+    CursorIndex = index;
+    TopIndex = int16_t(std::max(0, std::min<int>(index, FileListCount - kListRows)));
+    CursorRow = int16_t(CursorIndex - TopIndex);
+}
+
+// The last name of the current directory ("" at a root).
+void CurrentName(char* out, size_t room) {
+    char directory[rt::MAXDIR] = "";
+    out[0] = '\0';
+    if (rt::getcurdir(0, directory) != 0) return;
+    const char* last = std::strrchr(directory, '\\');
+    SlotCopy(out, room, last != nullptr ? last + 1 : directory);
 }
 
 int16_t ChangeDirectory(const char* name) {
     TagCount = 0;
+    // Out of a pack, the list comes back on the pack's own entry.
+    char left[16] = "";
+    const bool up = std::strcmp(name, "..") == 0;
+    if (up) CurrentName(left, sizeof left);
     if (rt::chdir(name) != 0) return kOpenBack;
     DIR_InitFileList();
     ResetPositions();
+    if (up && left[0] != '\0') {
+        for (int16_t i = 0; i < FileListCount; ++i) {
+            if (FileList[i].type == FT_PACK && strcasecmp(FileList[i].name, left) == 0) {
+                PlaceCursor(i);
+                break;
+            }
+        }
+    }
+    return kOpenBack;
+}
+
+// A pack is entered like a directory; one that cannot be read whole says why, and one that
+// shows nothing at all is left again.
+int16_t EnterPack(const char* name) {
+    ChangeDirectory(name);
+    const std::string trouble = pc::Current().dos().drives().PackTrouble(".");
+    if (trouble.empty()) return kOpenBack;
+    DIR_DrawScreen();
+    DIR_ShowNotice(trouble.c_str());
+    if (FileCount == 0) ChangeDirectory("..");
+    DIR_DrawScreen();
     return kOpenBack;
 }
 
@@ -156,6 +195,21 @@ int16_t ChangeDrive(const char* name) {
     }
     DIR_InitFileList();
     ResetPositions();
+    return kOpenBack;
+}
+
+// Why a file cannot be opened, for the user: the pack's own reason when it lies in one.
+std::string WhyUnreadable(const char* name) {
+    std::string trouble = pc::Current().dos().drives().PackTrouble(name);
+    if (!trouble.empty()) return trouble;
+    return std::string(name) + " cannot be read";
+}
+
+// A picture view; one that showed nothing says why.
+int16_t ShowPicture(int16_t result) {
+    if (PictureTrouble[0] == '\0') return result;
+    DIR_RedrawAll();
+    DIR_ShowNotice(PictureTrouble);
     return kOpenBack;
 }
 
@@ -178,6 +232,10 @@ void OpenLoop() {
 }
 
 void DeleteHighlighted() {
+    if (DIR_InPack()) {
+        DIR_ShowNotice("The pack is read-only: nothing is deleted");
+        return;
+    }
     DIR_DrawBox(DeleteBoxImage);
     const uint16_t key = IN_WaitInput();
     if (key == kLeftClick || std::toupper(key & 0xFF) != 'Y' || !ValidIndex(CursorIndex) ||
@@ -194,6 +252,10 @@ void DeleteHighlighted() {
 
 // Alt-D and the MkDesc label: a description file that could not be written is reported.
 void WriteDescriptions() {
+    if (DIR_InPack()) {
+        DIR_ShowNotice("The pack is read-only: no description file is written");
+        return;
+    }
     if (DIR_WriteDescriptions() == 0) return;
     MOUSE_Hide();
     DIR_DrawBox(DescriptionsFailedBoxImage);
@@ -259,6 +321,10 @@ void ToggleTag() {
 
 void WriteBmp() {
     if (!ValidIndex(CursorIndex)) return;
+    if (DIR_InPack()) {
+        DIR_ShowNotice("The pack is read-only: no bitmap is written");
+        return;
+    }
     FileEntry& entry = FileList[CursorIndex];
     // The writer turns the path into the bitmap's name only once the bitmap is written, so
     // the entry takes that name (LOGO.BIN -> LOGO.BMP) only then.
@@ -378,16 +444,34 @@ void MouseDispatch() {
 
 int16_t DIR_OpenEntry(int16_t index) {
     MOUSE_Hide();
-    if (TagCount >= 1) return ViewerResult(ANSI_ViewTagged(TagList, TagCount));
+    if (TagCount >= 1) {
+        VIEW_SetTitle("");
+        return ViewerResult(ANSI_ViewTagged(TagList, TagCount));
+    }
     if (!ValidIndex(index)) return kOpenBack;
     FileEntry& entry = FileList[index];
     char name[sizeof entry.name + 1];
     SlotCopy(name, entry.name);
+    char long_name[64];
+    VIEW_SetTitle(DIR_LongName(name, long_name, int(sizeof long_name)) ? long_name : "");
+    // A file that cannot be opened is said so, rather than shown as an empty picture.
+    if (entry.type != FT_DIRECTORY && entry.type != FT_DRIVE && entry.type != FT_PACK &&
+        entry.type != FT_EXE && entry.type != FT_EXTERNAL && entry.type != FT_NONE) {
+        const int handle = rt::open(name, rt::kOpenRead | rt::kOpenBinary);
+        if (handle < 0) {
+            DIR_RedrawAll();
+            DIR_ShowNotice(WhyUnreadable(name).c_str());
+            return kOpenBack;
+        }
+        rt::close(handle);
+    }
     switch (entry.type) {
         case FT_ANSI:
             return ViewerResult(ANSI_View(name, VideoMode, sizeof name));
         case FT_DIRECTORY:
             return ChangeDirectory(name);
+        case FT_PACK:
+            return EnterPack(name);
         case FT_DRIVE:
             return ChangeDrive(name);
         case FT_ZMR:
@@ -404,12 +488,14 @@ int16_t DIR_OpenEntry(int16_t index) {
         case FT_TUNDRA:
             return ViewerResult(SCENE_View(entry.type, name, VideoMode, sizeof name));
         case FT_GIF:
-            return ViewerResult(GIF_View(name));
-        case FT_RIP:
-            return ViewerResult(RIP_View(name));
+            return ShowPicture(GIF_View(name));
+        case FT_PNG:
         case FT_JPEG:
         case FT_PCX:
-            return ShowNotImplemented(entry.type);
+        case FT_BMP:
+            return ShowPicture(PIC_View(name));
+        case FT_RIP:
+            return ViewerResult(RIP_View(name));
         case FT_EXE:
             return RunProgramEntry(name);
         case FT_EXTERNAL:

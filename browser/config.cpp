@@ -19,6 +19,7 @@
 
 int16_t AutoScroll, VGABugFix, DebugMode, StatusBar, OruColor, EMS_Request, CRCCheck, EMS_Swap,
     SmoothScroll, SAUCEDetect, Alphabetize, TextStart, TextSlow, TextFast;
+int16_t AnsiReading;
 char ComSpec[80];
 
 ExtensionEntry ExtensionTable[kExtensionTableSize];
@@ -36,6 +37,7 @@ namespace {
 enum class Form {
     kBoolean,
     kNumber,
+    kAnsiReading,
     kComSpec,
     kExtension,
     kExternal,
@@ -67,6 +69,7 @@ const Key kKeys[] = {
     {"TextStart", Form::kNumber, &TextStart, 8},
     {"TextSlow", Form::kNumber, &TextSlow, 24},
     {"TextFast", Form::kNumber, &TextFast, 48},
+    {"AnsiReading", Form::kAnsiReading, &AnsiReading, kAnsiReadingDos},
     {"ComSpec", Form::kComSpec, nullptr, 0},
     {"Extension", Form::kExtension, nullptr, 0},
     {"External", Form::kExternal, nullptr, 0},
@@ -185,6 +188,11 @@ void ApplyValue(const Key& key, char* value) {
         case Form::kNumber:
             *key.setting = int16_t(std::strtol(value, nullptr, 10));
             break;
+        case Form::kAnsiReading:
+            RemoveLineEnds(value);
+            value[std::strcspn(value, " \t")] = '\0';
+            DIR_AnsiReadingFromWord(value, key.setting);  // an unknown word keeps the reading
+            break;
         case Form::kComSpec:
             RemoveLineEnds(value);
             SlotCopy(ComSpec, value);
@@ -249,6 +257,18 @@ void DIR_ResetConfig() {
 int16_t DIR_IsTrue(const char* value) {
     if (value == nullptr || value[0] == '\0') return 0;
     return std::strchr("YSO1", value[0]) != nullptr ? 1 : 0;
+}
+
+bool DIR_AnsiReadingFromWord(const char* word, int16_t* reading) {
+    if (word == nullptr) return false;
+    if (rt::stricmp(word, "dos") == 0) {
+        *reading = kAnsiReadingDos;
+    } else if (rt::stricmp(word, "modern") == 0) {
+        *reading = kAnsiReadingModern;
+    } else {
+        return false;
+    }
+    return true;
 }
 
 uint8_t DIR_TypeFromWord(const char* text) {

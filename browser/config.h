@@ -29,6 +29,16 @@ extern int16_t AutoScroll, VGABugFix, DebugMode, StatusBar, OruColor, EMS_Reques
     EMS_Swap, SmoothScroll, SAUCEDetect, Alphabetize, TextStart, TextSlow, TextFast;
 extern char ComSpec[80];
 
+// How ANSI files are read (AnsiReading= in KOLBRIN.CNF, --ansi= on the command lines): as
+// the DOS interpreter always did, or as today's renderers and galleries read art (the
+// blink, reverse and ECMA-48 attributes, the SAUCE width; docs/render.md).
+constexpr int16_t kAnsiReadingDos = 0;
+constexpr int16_t kAnsiReadingModern = 1;
+extern int16_t AnsiReading;
+// The reading a word names ("dos", "modern", any case): true with *reading set, false for
+// any other word.
+bool DIR_AnsiReadingFromWord(const char* word, int16_t* reading);
+
 extern ExtensionEntry ExtensionTable[kExtensionTableSize];
 extern int16_t ExtensionCount;
 extern char IncludeList[kMaskListSize][kMaskSlot];

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "browser/config.h"
+#include "browser/file_kind.h"
 #include "browser/sauce.h"
 #include "runtime/dir.h"
 #include "runtime/dos.h"
@@ -34,6 +35,7 @@ RenamedEntry* FindRenamed(int16_t index) {
 
 }  // namespace
 int16_t FileCount = 0;
+int32_t FilesFound = 0;
 char TagList[kTagListSize][kTagSlot];
 int16_t TagCount = 0;
 
@@ -74,10 +76,22 @@ void AddFiles() {
     for (int done = rt::findfirst("*.*", &found, 0); done == 0; done = rt::findnext(&found)) {
         if (!DIR_IsIncluded(found.ff_name) || DIR_IsExcluded(found.ff_name)) continue;
         if (found.ff_fsize == 0) continue;
+        ++FilesFound;
         if (FileListCount >= kListedFileLimit) continue;
         FileEntry& e = NextRecord();
         SlotCopy(e.name, found.ff_name);
-        e.type = DIR_TypeOfFile(found.ff_name);
+        e.type = DIR_TypeByContent(found.ff_name, DIR_TypeOfFile(found.ff_name));
+    }
+}
+
+// A pack without a description says what it is: its FILE_ID.DIZ's first line, else
+// "<-- Pack".
+void DescribePacks() {
+    for (int i = 0; i < FileListCount; ++i) {
+        FileEntry& e = FileList[i];
+        if (e.type != FT_PACK || e.description[0] != '\0') continue;
+        if (!DIR_PackDescription(e.name, e.description, int(sizeof e.description)))
+            SlotCopy(e.description, "<-- Pack");
     }
 }
 
@@ -92,7 +106,7 @@ void LoadDescriptionFiles() {
 void ReadSauceRecords() {
     for (int i = 0; i < FileListCount; ++i) {
         FileEntry& e = FileList[i];
-        if (e.description[0] != '\0') continue;
+        if (e.description[0] != '\0' || e.type == FT_PACK) continue;
         if (!DIR_ReadSauce(e.name)) continue;
         SlotCopy(e.description, SauceTitle);
         DIR_SetAuthor(e, SauceAuthor);
@@ -227,6 +241,7 @@ int DIR_CompareNames(const void* a, const void* b) {
 void DIR_InitFileList() {
     FileListCount = 0;
     FileCount = 0;
+    FilesFound = 0;
     RenamedCount = 0;
     if (FileList == nullptr) return;
     std::memset(FileList, 0, sizeof(FileEntry) * kFileListSize);
@@ -234,6 +249,9 @@ void DIR_InitFileList() {
 
     AddFiles();
     if (DebugMode) DBG_Log("DIR_InitFileList: %d Files found.\n", FileListCount);
+    if (DebugMode && FilesFound > FileListCount) {
+        DBG_Log("DIR_InitFileList: %ld files here, %d listed.\n", long(FilesFound), FileListCount);
+    }
 
     LoadDescriptionFiles();
     if (SAUCEDetect == 1) {
@@ -242,6 +260,7 @@ void DIR_InitFileList() {
     } else if (DebugMode) {
         DBG_Log("DIR_InitFileList: SAUCE Disabled.");
     }
+    DescribePacks();
 
     // Files are sorted while their names are still upper case.
     if (DebugMode) DBG_Log("DIR_InitFileList: Sorting...");

@@ -6,8 +6,9 @@
 // Type codes, one byte in each entry.
 constexpr uint8_t FT_NONE = 0, FT_ANSI = 1, FT_ANIM = 2, FT_BIN = 3, FT_GIF = 4, FT_JPEG = 5,
                   FT_PCX = 6, FT_RIP = 7, FT_ZMR = 8, FT_XBIN = 9, FT_ADF = 10, FT_IDF = 11,
-                  FT_PCBOARD = 12, FT_AVATAR = 13, FT_TUNDRA = 14, FT_EXTERNAL = 43,
-                  FT_DIRECTORY = 44, FT_DRIVE = 45, FT_EXE = 46;
+                  FT_PCBOARD = 12, FT_AVATAR = 13, FT_TUNDRA = 14, FT_PNG = 15, FT_BMP = 16,
+                  FT_EXTERNAL = 43, FT_DIRECTORY = 44, FT_DRIVE = 45, FT_EXE = 46,
+                  FT_PACK = 47;  // a pack (an archive): entered like a directory
 
 #pragma pack(push, 1)
 struct FileEntry {
@@ -32,6 +33,8 @@ constexpr int kFileListSize = kListedFileLimit + kDirectoryRoom + kDriveRoom;  /
 extern FileEntry* FileList;
 extern int16_t FileListCount;
 extern int16_t FileCount;
+// The files the masks admitted, listed or not: more than FileCount when the list is full.
+extern int32_t FilesFound;
 
 // True when name matches the wildcard mask, ignoring case.
 int16_t DIR_MatchMask(const char* name, const char* mask);

@@ -1,8 +1,10 @@
 #include "browser/screen.h"
 
 #include <cstddef>
+#include <cstdio>
 
 #include "browser/browser.h"
+#include "browser/file_kind.h"
 #include "browser/filelist.h"
 #include "runtime/far.h"
 #include "startup/startup.h"
@@ -12,6 +14,10 @@
 namespace {
 
 const rt::far_ptr<uint8_t> kText(0xB800, 0);
+constexpr uint8_t kLongNameAttribute = 0x03;
+// The note of a full list, on the blank row under the list window.
+constexpr int kListNoteRow = 12, kListNoteColumn = 3, kListNoteCells = 60;
+constexpr uint8_t kListNoteAttribute = 0x0E;
 
 void PutAttribute(int column, int row, uint8_t attr) {
     if (column < 0 || column >= kScreenColumns || row < 0 || row >= kScreenRows) return;
@@ -63,6 +69,17 @@ void DIR_DrawRows(int16_t top, int16_t cursor_row) {
         PutField(kAuthorColumn, row, entry.author, kAuthorCells, int(sizeof entry.author));
         PutField(kDescriptionColumn, row, entry.description, kDescriptionCells,
                  int(sizeof entry.description));
+        // No description: a long host name shows there, after a "~" and dimmer, so it is
+        // never taken for one (and Alt-D never writes it).
+        char long_name[kDescriptionCells];
+        if (entry.description[0] == '\0' && index < FileCount &&
+            DIR_LongName(entry.name, long_name, int(sizeof long_name))) {
+            DIR_PutCell(kDescriptionColumn, row, '~', kLongNameAttribute);
+            for (int i = 0; long_name[i] != '\0' && i + 1 < kDescriptionCells; ++i) {
+                DIR_PutCell(kDescriptionColumn + 1 + i, row, uint8_t(long_name[i]),
+                            kLongNameAttribute);
+            }
+        }
     }
     if (cursor_row < 0 || cursor_row >= kListRows) return;
     const int row = kListTopRow + cursor_row;
@@ -88,6 +105,15 @@ void DIR_DrawScreen() {
     TXT_WaitRetrace();
     for (std::size_t i = 0; i < BrowserBackground.size(); ++i) {
         kText[long(i)] = BrowserBackground[i];
+    }
+    // A full list says how many files there are, and how to see the others.
+    if (FilesFound > FileCount) {
+        char note[kListNoteCells + 1];
+        std::snprintf(note, sizeof note, "%ld files here, %d listed: Ins narrows the mask",
+                      long(FilesFound), int(FileCount));
+        for (int i = 0; note[i] != '\0'; ++i) {
+            DIR_PutCell(kListNoteColumn + i, kListNoteRow, uint8_t(note[i]), kListNoteAttribute);
+        }
     }
     TXT_SetCursor(CursorShape::Hidden);
     DIR_DrawRows(TopIndex, CursorRow);

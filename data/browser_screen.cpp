@@ -197,13 +197,6 @@ constexpr LineImage BuildPrompt() {
     return line;
 }
 
-constexpr MessageBoxImage kNotImplemented[] = {
-    BuildBox("   ANSI is not implemented.  "), BuildBox("   ANIM is not implemented.  "),
-    BuildBox("   BIN is not implemented.   "), BuildBox("   GIF is not implemented.   "),
-    BuildBox("   JPEG is not implemented.  "), BuildBox("   PCX is not implemented.   "),
-    BuildBox("   RIP is not implemented.   "),
-};
-
 }  // namespace
 
 const ScreenImage BrowserBackground = BuildBackground();
@@ -212,8 +205,3 @@ const MessageBoxImage DescriptionsFailedBoxImage = BuildBox("  Description file 
 const LineImage MaskPromptImage = BuildPrompt();
 const char* const VideoModeTags[7] = {"[25Ln]", "[50Ln]", "[VGAW]", "[VGA ]",
                                       "[S480]", "[S600]", "[S768]"};
-
-const MessageBoxImage* NotImplementedBox(uint8_t type) {
-    if (type < FT_ANSI || type > FT_RIP) return nullptr;
-    return &kNotImplemented[type - FT_ANSI];
-}

@@ -42,8 +42,6 @@ using MessageBoxImage = std::array<uint8_t, kMessageBoxRows * kMessageBoxColumns
 extern const MessageBoxImage DeleteBoxImage;
 // Shown when the description file could not be written (the old one is left as it was).
 extern const MessageBoxImage DescriptionsFailedBoxImage;
-// The "is not implemented" box of a picture type (FT_ANSI to FT_RIP); null for any other.
-const MessageBoxImage* NotImplementedBox(uint8_t type);
 
 // The prompt that replaces row 24 while a new file mask is typed.
 constexpr int kPromptRow = 24, kPromptFieldColumn = 23, kPromptFieldCells = 15;

@@ -22,8 +22,12 @@ void ANSI_Reset();
 // LineLimit (and at 32767, the largest row a 16-bit cursor holds).
 int16_t ANSI_Decode(const char* path, int16_t band, int16_t stride);
 
-// Decodes one file as a single picture (80 columns, 97 lines a page) and sets PictureLength.
-// Returns the length.
+// The columns a picture is laid out at: 80, or in the modern reading the width its SAUCE
+// record gives a character file (at most 4096).
+int32_t ANSI_ModernColumns(const char* path);
+// Decodes one file as a single picture (80 columns, 97 lines a page; in the modern reading
+// its SAUCE width, the page's records as many as fit) and sets PictureLength. Returns the
+// length.
 int32_t ANSI_LoadPicture(const char* path);
 // Decodes the first `count` names (at most 64) side by side, 80 columns each, and sets
 // PictureLength to the longest. Returns the length; -1 when there is no name.

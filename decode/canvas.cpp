@@ -28,6 +28,15 @@ uint8_t* RowCells(int32_t y) {
 int32_t CV_X = 0, CV_Y = 0;
 uint8_t CV_Attribute = 7;
 
+void CV_Resize(int32_t columns) {
+    Columns = int16_t(std::clamp<int32_t>(columns, 1, kCanvasMaxColumns));
+    PictureColumns = Columns;
+    LinesPerPage = int16_t(std::max<int32_t>(1, kCellsPerPage / Columns));
+    CachedPage = -1;
+    PageBytes = nullptr;
+    RowLimit = std::min<int32_t>(LineLimit, kCanvasMaxRows);
+}
+
 void CV_Begin(int32_t columns) {
     Columns = int16_t(std::clamp<int32_t>(columns, 1, kCanvasMaxColumns));
     PictureColumns = Columns;
@@ -54,9 +63,8 @@ void CV_Put(int32_t x, int32_t y, uint8_t character, uint8_t attribute) {
 }
 
 void CV_Write(uint8_t character) {
-    if (CV_X >= Columns) CV_NewLine();
     CV_Put(CV_X, CV_Y, character, CV_Attribute);
-    ++CV_X;
+    if (++CV_X >= Columns) CV_NewLine();
 }
 
 void CV_MoveTo(int32_t x, int32_t y) {

@@ -13,6 +13,9 @@ constexpr int32_t kCanvasMaxRows = 32767;    // the length is a 16-bit number
 // that range) with as many lines a page as BIN rows of that width get, clears the store and
 // homes the cursor with attribute 7.
 void CV_Begin(int32_t columns);
+// The width once a header has told it, right after CV_Begin and before any cell is put: the
+// store is clear already, so it is not cleared again.
+void CV_Resize(int32_t columns);
 int16_t CV_Columns();
 
 // The cursor and attribute.
@@ -21,10 +24,9 @@ extern uint8_t CV_Attribute;
 
 // The cell at (x, y); nothing outside the picture.
 void CV_Put(int32_t x, int32_t y, uint8_t character, uint8_t attribute);
-// A character at the cursor in the current attribute; the cursor moves on. After the last
-// column it waits there: the next character goes to the start of the next row, while a line
-// feed or carriage return that comes first acts alone (so 80 characters and CR LF make one
-// row of an 80-column picture, not two).
+// A character at the cursor in the current attribute; the cursor moves on, after the last
+// column to the start of the next row at once, as the ANSI interpreter's does (80
+// characters and CR LF in an 80-column picture leave a blank row between).
 void CV_Write(uint8_t character);
 // The cursor to (x, y), held inside the picture's columns and rows.
 void CV_MoveTo(int32_t x, int32_t y);

@@ -54,6 +54,22 @@ int ESC_ReadNumbers(const char* text, int most, int32_t* numbers) {
     return found;
 }
 
+int ESC_ReadParameters(const char* text, int most, int32_t* numbers) {
+    int found = 0;
+    const bool digit_or_separator = (*text >= '0' && *text <= '9') || *text == ';';
+    if (!digit_or_separator) return 0;
+    for (;;) {
+        int32_t value = 0;
+        for (; *text >= '0' && *text <= '9'; ++text)
+            value = std::min<int32_t>(value * 10 + (*text - '0'), 32767);
+        if (found < most) numbers[found] = value;
+        ++found;
+        if (*text != ';') break;
+        ++text;
+    }
+    return std::min(found, most);
+}
+
 int32_t ESC_MoveCount(const char* text) {
     int32_t n = 1;
     ESC_ReadNumbers(text, 1, &n);

@@ -17,5 +17,10 @@ uint16_t ESC_ReadSequence(char* text, int room);
 // 16-bit value. Returns the count.
 int ESC_ReadNumbers(const char* text, int most, int32_t* numbers);
 
+// Reads the parameters as ECMA-48 has them: numbers separated by ";", an empty one (";;",
+// or a ";" first) being 0. Reading stops at the first other character (the final letter);
+// at most `most` are kept, each held at 0 .. 32767. Returns the count ("" gives none).
+int ESC_ReadParameters(const char* text, int most, int32_t* numbers);
+
 // The count of a cursor move: its first number, 1 when there is none.
 int32_t ESC_MoveCount(const char* text);

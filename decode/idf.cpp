@@ -49,7 +49,7 @@ int32_t IDF_Load(const char* path) {
     }
     const int32_t x1 = header[4] | header[5] << 8, x2 = header[8] | header[9] << 8;
     const int32_t width = x2 >= x1 ? x2 - x1 + 1 : kSceneColumns;
-    CV_Begin(width);
+    CV_Resize(width);
     LOOK_SetBrightBackgrounds(true);
     int32_t at = 0;
     const int32_t cells = int32_t(std::min<int64_t>(int64_t(width) * kCanvasMaxRows, INT32_MAX));

@@ -68,7 +68,7 @@ int32_t XBIN_Load(const char* path) {
         SI_Close();
         return PictureLength;
     }
-    CV_Begin(width);
+    CV_Resize(width);
     if (flags & kHasPalette) {
         uint8_t palette[48];
         if (!SI_Read(palette, sizeof palette)) {

@@ -77,9 +77,9 @@ void BMP_FillHeader(uint8_t* header, int32_t columns, int32_t n) {
 static void BuildRows(int32_t line, int32_t columns) {
     const ScreenCell* record = LS_Line(line);
     for (int32_t x = 0; x < columns; ++x) {
-        const CellColours c = record != nullptr
-                                  ? VGA_CellColours(record[x].character, record[x].attribute)
-                                  : CellColours{0, 0};
+        const CellColours c =
+            record != nullptr ? VGA_CellColoursAt(x, line, record[x].character, record[x].attribute)
+                              : CellColours{0, 0};
         TopRow[x] = c.top;
         BottomRow[x] = c.bottom;
     }

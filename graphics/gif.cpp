@@ -1,6 +1,7 @@
 #include "graphics/gif.h"
 
 #include "browser/config.h"
+#include "graphics/picture.h"
 #include "kits/svga/svgakit.h"
 #include "runtime/conio.h"
 #include "startup/debug.h"
@@ -39,18 +40,21 @@ bool GIF_ChooseMode(uint16_t width, uint16_t height, GifPlacement* placement) {
 }
 
 int16_t GIF_View(const char* path) {
+    PictureTrouble[0] = '\0';
     svgakit::Detect();
     int16_t width = 0, height = 0, colours = 0;
     uint8_t palette[768];
-    // A file the kit cannot read has no size to place: it is not shown.
-    if (svgakit::GifInfo(path, &width, &height, &colours, palette) == 0) return kGifLeave;
+    // A file the kit cannot read as it is goes to the picture view, which says why.
+    if (svgakit::GifInfo(path, &width, &height, &colours, palette) == 0) return PIC_View(path);
 
     GifPlacement place;
     if (!GIF_ChooseMode(uint16_t(width), uint16_t(height), &place)) {
+        // Too big for the largest mode: shown reduced to fit.
         if (DebugMode) {
-            DBG_Log("This pic is too big to view, at %dx%d.", uint16_t(width), uint16_t(height));
+            DBG_Log("This pic is too big to view, at %dx%d: reduced.", uint16_t(width),
+                    uint16_t(height));
         }
-        return kGifLeave;
+        return PIC_View(path);
     }
     if (DebugMode) {
         DBG_Log("%s", place.message);

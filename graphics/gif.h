@@ -8,8 +8,8 @@ constexpr int16_t kGifNextFile = 2;
 constexpr int16_t kGifPreviousFile = 3;
 
 // Returns 3 (Insert, "R" or "0": previous file), 2 (Delete, "S" or "."; next file) or 0
-// (any other key, or a picture not shown: too big for 1024 x 768 or refused by the kit,
-// and then still in text mode).
+// (any other key, or a picture not shown, still in text mode, with PictureTrouble saying
+// why). A picture too big for 1024 x 768 is shown reduced to fit (graphics/picture.h).
 int16_t GIF_View(const char* path);
 
 // The kit mode a w x h picture is shown in, and where its top-left corner goes: the first

@@ -109,7 +109,9 @@ void SVGA_DrawLine(int32_t u, int32_t p) {
     const ScreenCell* record = LS_Line(line);
     for (int32_t x = 0; x < int32_t(PictureColumns) + 2; ++x) {
         CellColours c{0, 0};
-        if (record != nullptr) c = VGA_CellColours(record[x].character, record[x].attribute);
+        if (record != nullptr) {
+            c = VGA_CellColoursAt(x, line, record[x].character, record[x].attribute);
+        }
         const int16_t px = int16_t(g.x0 + x);
         svgakit::PlotPoint(svgakit::kDrawReplace, c.top, px, int16_t(y));
         svgakit::PlotPoint(svgakit::kDrawReplace, c.bottom, px, int16_t(y + 1));

@@ -121,12 +121,13 @@ void VGA_DrawLine(int32_t u) {
         const int16_t cell_class = VGA_CellClass(character);
         if (g.wide && (cell_class == kCellRightHalf || cell_class == kCellLeftHalf)) {
             // A true half cell: one pixel column in the foreground, the full height.
-            const uint8_t fg = attribute & 0x0F, bg = attribute >> 4;
+            uint8_t fg = 0, bg = 0;
+            VGA_CellInks(x, line, attribute, &fg, &bg);
             top[px] = bottom[px] = cell_class == kCellLeftHalf ? fg : bg;
             top[px + 1] = bottom[px + 1] = cell_class == kCellRightHalf ? fg : bg;
             continue;
         }
-        const CellColours colours = VGA_CellColours(character, attribute);
+        const CellColours colours = VGA_CellColoursAt(x, line, character, attribute);
         top[px] = colours.top;
         bottom[px] = colours.bottom;
         if (g.wide) {

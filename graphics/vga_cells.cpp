@@ -1,7 +1,9 @@
 #include "graphics/vga_cells.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_map>
 
 #include "store/line_store.h"
 #include "store/look.h"
@@ -42,6 +44,11 @@ struct BuiltFor {
 }  // namespace
 
 uint8_t VGA_Palette[kPaletteEntries * 3];
+
+// The 24-bit picture's entries: the look's entry e is VGA entry TrueEntry[e].
+static bool TrueColours = false;
+static uint8_t TrueEntry[kLookTrueColours];
+static std::unordered_map<uint32_t, uint8_t> MixEntries;
 uint8_t VGA_BlendIndex[3][256];
 
 static BuiltFor LastBuilt;
@@ -84,6 +91,97 @@ static void MixBlend(int entry, uint8_t shade, uint8_t attribute) {
 
 void VGA_ForgetPalette() {
     LastBuilt = BuiltFor{};
+    TrueColours = false;
+}
+
+static int Square(int v) {
+    return v * v;
+}
+
+// The entry among 0-254 nearest to a 6-bit colour.
+static uint8_t NearestEntry(const int rgb[3]) {
+    int best = 0, best_distance = 1 << 30;
+    for (int e = 0; e <= kLastBlendEntry; ++e) {
+        const int d = Square(VGA_Palette[e * 3] - rgb[0]) +
+                      Square(VGA_Palette[e * 3 + 1] - rgb[1]) +
+                      Square(VGA_Palette[e * 3 + 2] - rgb[2]);
+        if (d < best_distance) {
+            best_distance = d;
+            best = e;
+        }
+    }
+    return uint8_t(best);
+}
+
+static void BuildTrueColours() {
+    TrueColours = true;
+    MixEntries.clear();
+    const int count = LOOK_TrueColourCount();
+    const int direct = std::min(count, kLastBlendEntry - kFirstBlendEntry + 1);
+    for (int e = 0; e < direct; ++e) {
+        const uint32_t rgb = LOOK_TrueColour(e);
+        const int entry = kFirstBlendEntry + e;
+        VGA_Palette[entry * 3] = uint8_t(rgb >> 18 & 0x3F);
+        VGA_Palette[entry * 3 + 1] = uint8_t(rgb >> 10 & 0x3F);
+        VGA_Palette[entry * 3 + 2] = uint8_t(rgb >> 2 & 0x3F);
+        TrueEntry[e] = uint8_t(entry);
+    }
+    for (int e = direct; e < count; ++e) {
+        const uint32_t rgb = LOOK_TrueColour(e);
+        const int six[3] = {int(rgb >> 18 & 0x3F), int(rgb >> 10 & 0x3F), int(rgb >> 2 & 0x3F)};
+        TrueEntry[e] = NearestEntry(six);
+    }
+}
+
+void VGA_CellInks(int32_t x, int32_t line, uint8_t attribute, uint8_t* fg, uint8_t* bg) {
+    uint8_t f = 0, b = 0;
+    if (TrueColours && LOOK_CellColours(x, line, &f, &b)) {
+        *fg = TrueEntry[f];
+        *bg = TrueEntry[b];
+        return;
+    }
+    *fg = attribute & 0x0F;
+    *bg = attribute >> 4;
+}
+
+// Shade k of two entries: (k - 175) quarters the first, the nearest entry to the mix.
+static uint8_t MixEntry(uint8_t fg, uint8_t bg, uint8_t shade) {
+    const uint32_t key = uint32_t(fg) << 16 | uint32_t(bg) << 8 | shade;
+    if (auto found = MixEntries.find(key); found != MixEntries.end()) return found->second;
+    const int wf = shade - 175, wb = 179 - shade;
+    int mix[3];
+    for (int c = 0; c < 3; ++c)
+        mix[c] = (wf * VGA_Palette[fg * 3 + c] + wb * VGA_Palette[bg * 3 + c]) / 4;
+    const uint8_t entry = NearestEntry(mix);
+    MixEntries.emplace(key, entry);
+    return entry;
+}
+
+CellColours VGA_CellColoursAt(int32_t x, int32_t line, uint8_t character, uint8_t attribute) {
+    uint8_t f = 0, b = 0;
+    if (!TrueColours || !LOOK_CellColours(x, line, &f, &b)) {
+        return VGA_CellColours(character, attribute);
+    }
+    const uint8_t fg = TrueEntry[f], bg = TrueEntry[b];
+    switch (kClasses[character]) {
+        case kCellLowerInk:
+            return {bg, fg};
+        case kCellBlank:
+            return {bg, bg};
+        case kCellShade: {
+            const uint8_t mix = MixEntry(fg, bg, character);
+            return {mix, mix};
+        }
+        case kCellUpperHalf:
+            return {fg, bg};
+        case kCellRightHalf:
+        case kCellLeftHalf: {
+            const uint8_t mix = MixEntry(fg, bg, kMediumShade);
+            return {mix, mix};
+        }
+        default:
+            return {fg, fg};
+    }
 }
 
 int16_t VGA_BuildPalette(int32_t n) {
@@ -98,6 +196,12 @@ int16_t VGA_BuildPalette(int32_t n) {
     std::memset(VGA_Palette, 0, sizeof VGA_Palette);
     // The 16 text colours: the picture's own, or the card's.
     std::memcpy(VGA_Palette, LOOK_TextColours(), 16 * 3);
+    TrueColours = false;
+    if (LOOK_HasColours()) {
+        BuildTrueColours();
+        LastBuilt = picture;
+        return 0;
+    }
 
     int next = kFirstBlendEntry;
     const int cells = PictureColumns + 2;

@@ -50,3 +50,10 @@ struct CellColours {
     uint8_t bottom;
 };
 CellColours VGA_CellColours(uint8_t character, uint8_t attribute);
+
+// A 24-bit picture (store/look.h colour layer): VGA_BuildPalette then gives its exact colours
+// entries 16-254 instead of blends (the first 239; later ones, and the shades' mixes, take
+// the nearest entry). These give cell x of line n its entries; cells without exact colours,
+// and every cell of other pictures, get what VGA_CellColours gives.
+void VGA_CellInks(int32_t x, int32_t line, uint8_t attribute, uint8_t* fg, uint8_t* bg);
+CellColours VGA_CellColoursAt(int32_t x, int32_t line, uint8_t character, uint8_t attribute);

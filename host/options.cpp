@@ -116,10 +116,18 @@ bool ReadOption(const std::string& word, HostOptions* options, std::string* erro
 
 }  // namespace
 
-bool ParseHostOptions(int argc, const char* const* argv, HostOptions* options, std::string* error) {
+bool ParseHostOptions(int argc, const char* const* argv, HostOptions* options, std::string* error,
+                      const char* const* own_options) {
+    auto programs_own = [own_options](const std::string& word) {
+        const std::string name = word.substr(0, word.find('='));
+        for (const char* const* own = own_options; own != nullptr && *own != nullptr; ++own) {
+            if (name == *own) return true;
+        }
+        return false;
+    };
     for (int i = 1; i < argc; ++i) {
         std::string word = argv[i] != nullptr ? argv[i] : "";
-        if (word.rfind("--", 0) == 0) {
+        if (word.rfind("--", 0) == 0 && !programs_own(word)) {
             if (!ReadOption(word, options, error)) return false;
         } else {
             options->program_args.push_back(word);

@@ -31,8 +31,10 @@ constexpr int kMaxScale = 16;
 constexpr uint64_t kMaxFrameLimit = 1'000'000'000;
 
 // Separates and reads the host options of argv[1..argc-1]. Returns false with a message
-// for an unknown option or a bad value.
-bool ParseHostOptions(int argc, const char* const* argv, HostOptions* options, std::string* error);
+// for an unknown option or a bad value. Words named in `own_options` (a null-terminated list
+// of "--NAME", see ProgramInfo) go to the program as they are.
+bool ParseHostOptions(int argc, const char* const* argv, HostOptions* options, std::string* error,
+                      const char* const* own_options = nullptr);
 
 // sdl when a display is there to show a window on ($DISPLAY or $WAYLAND_DISPLAY set), else
 // tty when standard input and output are a terminal, else headless.

@@ -42,7 +42,7 @@ int Run(int argc, char** argv, const ProgramInfo& program) {
     std::string name = MessageName(program.dos_name);
     HostOptions options;
     std::string error;
-    if (!ParseHostOptions(argc, argv, &options, &error)) {
+    if (!ParseHostOptions(argc, argv, &options, &error, program.own_options)) {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
         return kUsageStatus;
     }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -151,6 +152,22 @@ std::array<uint32_t, 16> TextColours(const pc::Vga& vga) {
         colours[size_t(i)] = eight(e[0]) << 16 | eight(e[1]) << 8 | eight(e[2]);
     }
     return colours;
+}
+
+// How much of its cell each glyph of the font shown inks, in sixteenths.
+std::array<uint8_t, 256> GlyphInk(const pc::Vga& vga) {
+    const uint8_t select = vga.seq[pc::SeqReg::kCharMapSelect];
+    const uint32_t block = pc::Vga::FontBlockOffset((select & 3) | ((select >> 2) & 4));
+    const int height = std::clamp((vga.crtc[pc::CrtcReg::kMaxScanLine] & 0x1F) + 1, 1, 32);
+    std::array<uint8_t, 256> ink{};
+    for (uint32_t g = 0; g < 256; ++g) {
+        int bits = 0;
+        for (int r = 0; r < height; ++r) {
+            bits += std::popcount(vga.planes[2][(block + g * 32 + uint32_t(r)) & 0xFFFF]);
+        }
+        ink[g] = uint8_t((bits * 16 + 4 * height) / (8 * height));
+    }
+    return ink;
 }
 
 // The text cursor's row and column on the screen shown.
@@ -309,6 +326,7 @@ void TtyLink::OnFrame(pc::Machine& machine) {
         look_.colours = TextColours(vga);
         look_.blink_mode = vga.attr[0x10] & 0x08;
         look_.glyphs = LabelCells(vga.GlyphLabelsShown(), look_.blink_mode, dump_);
+        look_.ink = GlyphInk(vga);
         look_.blink_visible = (machine.FrameCount() / kBlinkFrames) % 2 == 0;
         const uint32_t start = uint32_t(vga.crtc[0x0C]) << 8 | vga.crtc[0x0D];
         const uint32_t cursor = uint32_t(vga.crtc[0x0E]) << 8 | vga.crtc[0x0F];
@@ -588,7 +606,7 @@ void TtyLink::HandleMouse(pc::Machine& machine, const TermKeyKey& key) {
     pc::Mouse& mouse = machine.mouse();
     if (text_mode_) {
         mouse.MoveToCell(std::clamp(column, 0, std::max(0, dump_.columns - 1)),
-                         std::clamp(row, 0, std::max(0, dump_.rows - 1)));
+                         std::clamp(painter_.ScreenRowAt(row), 0, std::max(0, dump_.rows - 1)));
     } else if (picture_columns_ > 0 && picture_rows_ > 0) {
         mouse.MoveToFraction((column - picture_column_ + 0.5) / picture_columns_,
                              (row - picture_row_ + 0.5) / picture_rows_);

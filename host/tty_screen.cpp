@@ -1,6 +1,7 @@
 #include "host/tty_screen.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -104,56 +105,289 @@ std::string ColourParameters(uint32_t rgb, bool background, ColourDepth depth) {
     }
 }
 
+std::vector<RowSpan> PlanRows(const pc::TextDump& dump, int term_rows) {
+    const int rows = dump.rows;
+    std::vector<RowSpan> plan;
+    if (rows <= 0 || term_rows <= 0) return plan;
+    if (term_rows >= rows) {
+        for (int r = 0; r < rows; ++r) plan.push_back({r, 1});
+        return plan;
+    }
+    const int merges = rows - term_rows;
+    if (merges * 2 > rows) return plan;  // not even two rows a terminal row fit
+    // What a row's words would lose in half-blocks: its letters and digits.
+    std::vector<int> words(size_t(rows), 0);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < dump.columns; ++c) {
+            const size_t i = size_t(r) * size_t(dump.columns) + size_t(c);
+            const uint8_t ch = i < dump.chars.size() ? dump.chars[i] : 0;
+            if ((ch >= '0' && ch <= '9') || ((ch | 0x20) >= 'a' && (ch | 0x20) <= 'z')) {
+                ++words[size_t(r)];
+            }
+        }
+    }
+    // The pairs of rows to merge, fewest letters lost: cost[r][m] for rows r.. with m
+    // merges still to make.
+    constexpr int kNone = INT_MAX / 2;
+    std::vector<std::vector<int>> cost(size_t(rows) + 2,
+                                       std::vector<int>(size_t(merges) + 1, kNone));
+    cost[size_t(rows)][0] = 0;
+    for (int r = rows - 1; r >= 0; --r) {
+        for (int m = 0; m <= merges; ++m) {
+            int best = cost[size_t(r) + 1][size_t(m)];
+            if (m > 0 && r + 1 < rows) {
+                best = std::min(best, words[size_t(r)] + words[size_t(r) + 1] +
+                                          cost[size_t(r) + 2][size_t(m) - 1]);
+            }
+            cost[size_t(r)][size_t(m)] = best;
+        }
+    }
+    for (int r = 0, m = merges; r < rows;) {
+        if (m > 0 && r + 1 < rows &&
+            cost[size_t(r)][size_t(m)] ==
+                words[size_t(r)] + words[size_t(r) + 1] + cost[size_t(r) + 2][size_t(m) - 1]) {
+            plan.push_back({r, 2});
+            r += 2;
+            --m;
+        } else {
+            plan.push_back({r, 1});
+            ++r;
+        }
+    }
+    return plan;
+}
+
+std::string SizeRequest(int columns, int rows, int term_columns, int term_rows) {
+    return "This " + std::to_string(columns) + "x" + std::to_string(rows) +
+           " screen needs a terminal of " + std::to_string(columns) + "x" +
+           std::to_string((rows + 1) / 2) + " at least (" + std::to_string(columns) + "x" +
+           std::to_string(rows) + " to read it all); this one is " + std::to_string(term_columns) +
+           "x" + std::to_string(term_rows) + ".";
+}
+
+namespace {
+
+// A colour that does not show (the ink of a blank, the paper of a full block).
+constexpr uint32_t kAnyColour = 0xFE000000;
+
+uint32_t Mix(uint32_t fg, uint32_t bg, int ink) {  // ink 0..16
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int v = (Channel(fg, shift) * ink + Channel(bg, shift) * (16 - ink) + 8) / 16;
+        out |= uint32_t(v) << shift;
+    }
+    return out;
+}
+
+// The words of text wrapped into lines of at most width characters.
+std::vector<std::string> Wrap(const std::string& text, int width) {
+    std::vector<std::string> lines;
+    std::string line, word;
+    auto add = [&] {
+        if (word.empty()) return;
+        if (!line.empty() && int(line.size() + 1 + word.size()) > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        while (int(word.size()) > width) {
+            lines.push_back(word.substr(0, size_t(width)));
+            word.erase(0, size_t(width));
+        }
+        line += (line.empty() ? "" : " ") + word;
+        word.clear();
+    };
+    for (char c : text) {
+        if (c == ' ') {
+            add();
+        } else {
+            word += c;
+        }
+    }
+    add();
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+std::vector<TextScreenPainter::Sent> TextScreenPainter::Layout(const pc::TextDump& dump,
+                                                               const TextLook& look,
+                                                               int term_columns, int term_rows) {
+    const int columns = std::min(dump.columns, term_columns);
+    plan_ = dump.columns <= term_columns ? PlanRows(dump, term_rows) : std::vector<RowSpan>{};
+    std::vector<Sent> grid;
+    if (plan_.empty()) {
+        // Too small to show the screen: a line (or a few) saying what it needs.
+        columns_ = std::max(term_columns, 1);
+        const std::vector<std::string> lines =
+            Wrap(SizeRequest(dump.columns, dump.rows, term_columns, term_rows), columns_);
+        rows_ = std::max(1, std::min<int>(term_rows, int(lines.size())));
+        grid.assign(size_t(columns_) * size_t(rows_), Sent{U' ', 0xFFFFFF, 0x000000});
+        for (int r = 0; r < rows_; ++r) {
+            for (size_t c = 0; c < lines[size_t(r)].size() && int(c) < columns_; ++c) {
+                grid[size_t(r) * size_t(columns_) + c].glyph = char32_t(lines[size_t(r)][c]);
+            }
+        }
+        return grid;
+    }
+    columns_ = columns;
+    rows_ = int(plan_.size());
+    grid.resize(size_t(columns_) * size_t(rows_));
+    auto cell = [&](int row, int column) {
+        const size_t i = size_t(row) * size_t(dump.columns) + size_t(column);
+        const uint8_t ch = i < dump.chars.size() ? dump.chars[i] : 0;
+        const uint8_t at = i < dump.attrs.size() ? dump.attrs[i] : 0;
+        Sent out;
+        out.fg = look.colours[at & 0x0F];
+        out.bg = look.colours[look.blink_mode ? (at >> 4) & 7 : at >> 4];
+        const bool hidden = look.blink_mode && (at & 0x80) && !look.blink_visible;
+        const char32_t glyph = i < look.glyphs.size() ? look.glyphs[i]
+                               : ch == 0              ? U' '
+                                                      : pc::Cp437ToUnicode(ch);
+        out.glyph = hidden ? U' ' : glyph;
+        return std::make_pair(out, hidden ? 0 : int(look.ink[ch]));
+    };
+    for (int r = 0; r < rows_; ++r) {
+        const RowSpan span = plan_[size_t(r)];
+        const size_t row_start = size_t(r) * size_t(columns_);
+        for (int c = 0; c < columns_; ++c) {
+            Sent& out = grid[size_t(r) * size_t(columns_) + size_t(c)];
+            if (span.count == 1) {
+                out = cell(span.first, c).first;
+                continue;
+            }
+            // Two rows in one: the upper half block in the upper cell's colour on the
+            // lower one's, each cell's colour its ink and paper mixed as its glyph has them.
+            auto [upper, upper_ink] = cell(span.first, c);
+            auto [lower, lower_ink] = cell(span.first + 1, c);
+            out = Sent{U'\u2580', Mix(upper.fg, upper.bg, upper_ink),
+                       Mix(lower.fg, lower.bg, lower_ink)};
+        }
+        // A blank shows no ink and a full block no paper: neither is sent for it, so art of
+        // blocks and blanks needs few colour changes.
+        for (size_t c = row_start; c < row_start + size_t(columns_); ++c) {
+            if (grid[c].glyph == U' ') grid[c].fg = kAnyColour;
+            if (grid[c].glyph == U'\u2588') grid[c].bg = kAnyColour;
+        }
+    }
+    return grid;
+}
+
+int TextScreenPainter::TerminalRowOf(int screen_row) const {
+    for (size_t r = 0; r < plan_.size(); ++r) {
+        if (screen_row >= plan_[r].first && screen_row < plan_[r].first + plan_[r].count) {
+            return plan_[r].count == 1 ? int(r) : -1;
+        }
+    }
+    return -1;
+}
+
+int TextScreenPainter::ScreenRowAt(int terminal_row) const {
+    if (plan_.empty()) return 0;
+    return plan_[size_t(std::clamp(terminal_row, 0, int(plan_.size()) - 1))].first;
+}
+
+std::string TextScreenPainter::ScrollRegion(const std::vector<Sent>& grid) {
+    // The rows that changed: a picture moving by whole rows changes a band of them.
+    const size_t width = size_t(columns_);
+    auto same = [&](int new_row, int old_row) {
+        return std::equal(grid.begin() + long(size_t(new_row) * width),
+                          grid.begin() + long(size_t(new_row + 1) * width),
+                          sent_.begin() + long(size_t(old_row) * width));
+    };
+    int top = 0, bottom = rows_;
+    while (top < bottom && same(top, top)) ++top;
+    while (bottom > top && same(bottom - 1, bottom - 1)) --bottom;
+    const int band = bottom - top;
+    if (band < 3) return "";
+    int best_shift = 0, best_rows = 0;
+    for (int shift = -(band - 1); shift < band; ++shift) {
+        if (shift == 0) continue;
+        int rows = 0;
+        for (int r = top; r < bottom; ++r) {
+            const int old_row = r + shift;
+            if (old_row >= top && old_row < bottom && same(r, old_row)) ++rows;
+        }
+        if (rows > best_rows) {
+            best_rows = rows;
+            best_shift = shift;
+        }
+    }
+    // Worth it when more rows come from the terminal's own scrolling than it costs to say.
+    if (best_rows < 2 || best_rows * 2 < band - std::abs(best_shift)) return "";
+    // The region is the rows that moved and the ones they moved from, so rows that stayed
+    // (a status bar, its frame) are left alone.
+    int first = bottom, last = top - 1;
+    for (int r = top; r < bottom; ++r) {
+        const int old_row = r + best_shift;
+        if (old_row >= top && old_row < bottom && same(r, old_row)) {
+            first = std::min(first, r);
+            last = std::max(last, r);
+        }
+    }
+    top = best_shift > 0 ? first : first + best_shift;
+    bottom = best_shift > 0 ? last + best_shift + 1 : last + 1;
+    std::string out = "\x1b[0m\x1b[" + std::to_string(top + 1) + ";" + std::to_string(bottom) + "r";
+    out += "\x1b[" + std::to_string(std::abs(best_shift)) + (best_shift > 0 ? "S" : "T");
+    out += "\x1b[r";
+    // The terminal moved the band's rows; the rows it opened are blank, as not yet sent.
+    std::vector<Sent> moved(sent_.begin() + long(size_t(top) * width),
+                            sent_.begin() + long(size_t(bottom) * width));
+    for (int r = top; r < bottom; ++r) {
+        const int old_row = r + best_shift;
+        for (size_t c = 0; c < width; ++c) {
+            sent_[size_t(r) * width + c] = old_row >= top && old_row < bottom
+                                               ? moved[size_t(old_row - top) * width + c]
+                                               : Sent{U'\xFFFF', 0, 0};
+        }
+    }
+    return out;
+}
+
 std::string TextScreenPainter::Paint(const pc::TextDump& dump, const TextLook& look,
                                      int term_columns, int term_rows, ColourDepth depth) {
     std::string out;
-    const int columns = std::min(dump.columns, term_columns);
-    const int rows = std::min(dump.rows, term_rows);
-    if (columns != columns_ || rows != rows_ || sent_.size() != size_t(columns) * size_t(rows)) {
-        sent_.assign(size_t(std::max(columns, 0)) * size_t(std::max(rows, 0)),
-                     Sent{U'\xFFFF', 0, 0});
-        columns_ = columns;
-        rows_ = rows;
+    const int old_columns = columns_, old_rows = rows_;
+    std::vector<Sent> grid = Layout(dump, look, term_columns, term_rows);
+    if (columns_ != old_columns || rows_ != old_rows || sent_.size() != grid.size()) {
+        sent_.assign(grid.size(), Sent{U'\xFFFF', 0, 0});
         out += "\x1b[0m\x1b[2J";
+    } else if (scroll_regions_) {
+        out += ScrollRegion(grid);
     }
     int at_row = -1, at_column = -1;  // where the terminal's cursor is, when known
     uint32_t fg = 0xFFFFFFFF, bg = 0xFFFFFFFF;
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
-            const size_t i = size_t(row) * size_t(dump.columns) + size_t(column);
-            const uint8_t ch = i < dump.chars.size() ? dump.chars[i] : 0;
-            const uint8_t at = i < dump.attrs.size() ? dump.attrs[i] : 0;
-            Sent cell;
-            cell.fg = look.colours[at & 0x0F];
-            cell.bg = look.colours[look.blink_mode ? (at >> 4) & 7 : at >> 4];
-            const bool hidden = look.blink_mode && (at & 0x80) && !look.blink_visible;
-            const char32_t glyph = i < look.glyphs.size() ? look.glyphs[i]
-                                   : ch == 0              ? U' '
-                                                          : pc::Cp437ToUnicode(ch);
-            cell.glyph = hidden ? U' ' : glyph;
-            Sent& last = sent_[size_t(row) * size_t(columns) + size_t(column)];
+    for (int row = 0; row < rows_; ++row) {
+        for (int column = 0; column < columns_; ++column) {
+            const Sent& cell = grid[size_t(row) * size_t(columns_) + size_t(column)];
+            Sent& last = sent_[size_t(row) * size_t(columns_) + size_t(column)];
             if (last == cell) continue;
             last = cell;
             if (at_row != row || at_column != column) {
                 out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
             }
-            if (cell.fg != fg || cell.bg != bg) {
-                out += "\x1b[" + ColourParameters(cell.fg, false, depth) + ";" +
-                       ColourParameters(cell.bg, true, depth) + "m";
-                fg = cell.fg;
-                bg = cell.bg;
+            const bool new_fg = cell.fg != kAnyColour && cell.fg != fg;
+            const bool new_bg = cell.bg != kAnyColour && cell.bg != bg;
+            if (new_fg || new_bg) {
+                out += "\x1b[";
+                if (new_fg) out += ColourParameters(cell.fg, false, depth);
+                if (new_fg && new_bg) out += ";";
+                if (new_bg) out += ColourParameters(cell.bg, true, depth);
+                out += "m";
+                if (new_fg) fg = cell.fg;
+                if (new_bg) bg = cell.bg;
             }
             pc::Utf8Append(out, cell.glyph);
             at_row = row;
             at_column = column + 1;
         }
     }
-    const bool cursor = look.cursor_visible && look.cursor_row < rows &&
-                        look.cursor_column < columns && look.cursor_row >= 0 &&
+    const int shown_row = plan_.empty() ? -1 : TerminalRowOf(look.cursor_row);
+    const bool cursor = look.cursor_visible && shown_row >= 0 && look.cursor_column < columns_ &&
                         look.cursor_column >= 0;
-    const int cursor_row = cursor ? look.cursor_row : -1;
+    const int cursor_row = cursor ? shown_row : -1;
     const int cursor_column = cursor ? look.cursor_column : -1;
-    const bool moved = at_row >= 0;  // drawing moved the terminal's cursor
+    const bool moved = at_row >= 0 || out.find("\x1b[r") != std::string::npos;
     if (cursor && (moved || cursor_row != cursor_row_ || cursor_column != cursor_column_)) {
         out += "\x1b[" + std::to_string(cursor_row + 1) + ";" + std::to_string(cursor_column + 1) +
                "H";

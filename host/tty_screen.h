@@ -26,6 +26,19 @@ std::string ColourParameters(uint32_t rgb, bool background, ColourDepth depth);
 // normal screen once the program has given it back.
 std::string ScreenLines(const pc::TextDump& dump, int cursor_row);
 
+// How the screen's rows sit in a terminal with fewer rows: each terminal row shows one
+// screen row as text, or two as half blocks. Pairs are merged where they lose fewest letters
+// and digits (art and blank rows first, so the words and the status bar stay text).
+// Empty when even two rows a terminal row do not fit.
+struct RowSpan {
+    int first, count;
+    bool operator==(const RowSpan&) const = default;
+};
+std::vector<RowSpan> PlanRows(const pc::TextDump& dump, int term_rows);
+
+// The line shown instead of a screen the terminal is too small for.
+std::string SizeRequest(int columns, int rows, int term_columns, int term_rows);
+
 struct TextLook {
     std::array<uint32_t, 16> colours{};  // 0x00RRGGBB of the 16 attribute colours
     bool blink_mode = true;              // attribute bit 7 blinks (else: bright background)
@@ -35,18 +48,27 @@ struct TextLook {
     // The character of each cell when not the code page's (host/tty_labels.h); empty: the
     // dump's characters as code page 437.
     std::vector<char32_t> glyphs;
+    // How much of each glyph's cell its ink covers, in sixteenths: the colour of a cell
+    // shown as half a block mixes its ink and paper so.
+    std::array<uint8_t, 256> ink{};
 };
 
 class TextScreenPainter {
   public:
-    // Terminal output that turns what was sent last into this screen, clipped to the
-    // terminal's columns and rows. Everything is sent after Invalidate().
+    // Terminal output that turns what was sent last into this screen: its rows as text
+    // where the terminal has them, two rows in half blocks where it has fewer (PlanRows),
+    // or the size it needs (SizeRequest). Everything is sent after Invalidate(). A band of
+    // rows that moved up or down since the last frame is scrolled by the terminal (a
+    // scroll region, DECSTBM, with SU or SD) and only the rows it opens are sent.
     std::string Paint(const pc::TextDump& dump, const TextLook& look, int term_columns,
                       int term_rows, ColourDepth depth);
     void Invalidate() {
         sent_.clear();
         cursor_row_ = cursor_column_ = -2;
     }
+    void SetScrollRegions(bool on) { scroll_regions_ = on; }
+    // The screen row shown at a terminal row (for the mouse).
+    int ScreenRowAt(int terminal_row) const;
 
   private:
     struct Sent {
@@ -54,8 +76,14 @@ class TextScreenPainter {
         uint32_t fg, bg;
         bool operator==(const Sent&) const = default;
     };
+    std::vector<Sent> Layout(const pc::TextDump& dump, const TextLook& look, int term_columns,
+                             int term_rows);
+    std::string ScrollRegion(const std::vector<Sent>& grid);
+    int TerminalRowOf(int screen_row) const;  // -1: not a row of its own
     std::vector<Sent> sent_;
+    std::vector<RowSpan> plan_;
     int columns_ = 0, rows_ = 0;
+    bool scroll_regions_ = true;
     // The terminal cursor as last sent: shown at row, column, or hidden (row -1).
     int cursor_row_ = -2, cursor_column_ = -2;
 };

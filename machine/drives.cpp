@@ -285,6 +285,18 @@ bool Drives::IsPack(const ResolvedPath& r) const {
     return Tree(r.drive).IsPack(r.path);
 }
 
+bool Drives::InPack(std::string_view dos_path) {
+    ResolvedPath r = Resolve(dos_path);
+    if (r.error || !r.exists || r.outside || !Mapped(r.drive)) return false;
+    return Tree(r.drive).InsidePack(r.path);
+}
+
+std::string Drives::PackTrouble(std::string_view dos_path) {
+    ResolvedPath r = Resolve(dos_path);
+    if (r.error || !r.exists || r.outside || !Mapped(r.drive)) return "";
+    return Tree(r.drive).PackTrouble(r.path);
+}
+
 std::optional<std::pair<char, std::string>> Drives::Locate(const std::string& host_path) const {
     int best = -1;
     size_t best_len = 0;

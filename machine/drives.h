@@ -62,6 +62,10 @@ class Drives {
 
     // Whether a resolved file is a pack: a read-only directory as well (machine/pack.h).
     bool IsPack(const ResolvedPath& r) const;
+    // For programs that tell their user why: whether a DOS path is a pack or lies in one,
+    // and why it (a pack, or a member of one) cannot be read ("" when it can).
+    bool InPack(std::string_view dos_path);
+    std::string PackTrouble(std::string_view dos_path);
     // Resolves a DOS path. When the last part does not exist, host_path names where it
     // would be made (with the DOS name as given); missing directories before it fail.
     ResolvedPath Resolve(std::string_view dos_path);

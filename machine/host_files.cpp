@@ -301,6 +301,11 @@ bool HostTree::IsPack(std::string_view path) const {
     return FindInPack(path, true, &p) && p.inner.empty();
 }
 
+bool HostTree::InsidePack(std::string_view path) const {
+    InPack p;
+    return FindInPack(path, true, &p);
+}
+
 std::string HostTree::PackTrouble(std::string_view path) const {
     InPack p;
     if (!FindInPack(path, true, &p)) return "";

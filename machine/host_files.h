@@ -72,6 +72,8 @@ class HostTree {
 
     // Whether a file beneath the root, or a member of a pack, is itself a pack.
     bool IsPack(std::string_view path) const;
+    // Whether a path is a pack or goes into one (and so is read-only).
+    bool InsidePack(std::string_view path) const;
     // Why a pack, or a member of one, cannot be read: "" when it can, or the path goes
     // through no pack.
     std::string PackTrouble(std::string_view path) const;

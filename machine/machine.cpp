@@ -1,6 +1,7 @@
 #include "machine/machine.h"
 
 #include <chrono>
+#include <cstring>
 #include <ctime>
 
 #include "machine/bios.h"
@@ -19,7 +20,6 @@ namespace pc {
 
 namespace {
 
-Machine* g_current = nullptr;
 uint64_t g_machines_built = 0;
 
 // The system BIOS segment: the native handlers' stubs (each an IRET) live there.
@@ -44,16 +44,6 @@ int64_t HostNowNs() {
 }
 
 }  // namespace
-
-Machine& Current() {
-    return *g_current;
-}
-void SetCurrent(Machine* machine) {
-    g_current = machine;
-}
-bool HasCurrent() {
-    return g_current != nullptr;
-}
 
 Machine::Machine(const Profile& profile, HostLink* host)
     : profile_(profile),
@@ -103,10 +93,10 @@ Machine::Machine(const Profile& profile, HostLink* host)
 }
 
 Machine::~Machine() {
-    if (g_current == this) g_current = nullptr;
+    if (detail::current_machine == this) detail::current_machine = nullptr;
 }
 
-uint8_t Machine::Read8(uint32_t linear) {
+uint8_t Machine::ReadAbove(uint32_t linear) {
     linear %= kMemorySize;
     if (linear - kVideoWindowStart < kVideoWindowSize) {
         Charge(kVideoByteNs);
@@ -115,8 +105,7 @@ uint8_t Machine::Read8(uint32_t linear) {
     return mem[linear];
 }
 
-void Machine::Write8(uint32_t linear, uint8_t value) {
-    poll_streak_ = 0;
+void Machine::WriteAbove(uint32_t linear, uint8_t value) {
     linear %= kMemorySize;
     if (linear - kVideoWindowStart < kVideoWindowSize) {
         Charge(kVideoByteNs);
@@ -128,15 +117,95 @@ void Machine::Write8(uint32_t linear, uint8_t value) {
     mem[linear] = value;
 }
 
+namespace {
+
+// Where a span of the address space lies, for the spans that can move at once.
+enum class Region { Plain, Video, Mixed };
+
+Region RegionOf(uint32_t linear, size_t count) {
+    const uint64_t end = uint64_t(linear) + count;
+    if (end <= kVideoWindowStart) return Region::Plain;
+    if (linear >= kVideoWindowStart && end <= kVideoWindowStart + kVideoWindowSize) {
+        return Region::Video;
+    }
+    // Above the window up to the ROM: option ROM space and upper memory, plain too.
+    if (linear >= kVideoWindowStart + kVideoWindowSize && end <= 0xF0000) return Region::Plain;
+    return Region::Mixed;
+}
+
+}  // namespace
+
 void Machine::WriteSpan(uint32_t linear, const uint8_t* bytes, uint8_t fill, size_t count) {
+    if (count == 0) return;
     poll_streak_ = 0;
-    if (linear - kVideoWindowStart < kVideoWindowSize &&
-        count <= kVideoWindowStart + kVideoWindowSize - linear &&
+    const Region region = RegionOf(linear, count);
+    if (region == Region::Plain) {
+        uint8_t* at = mem.data() + linear;
+        if (bytes != nullptr && bytes < at && bytes + count > at) {
+            for (size_t i = 0; i < count; ++i) at[i] = bytes[i];  // as one byte after another
+        } else if (bytes != nullptr) {
+            std::memmove(at, bytes, count);
+        } else {
+            std::memset(at, fill, count);
+        }
+        return;
+    }
+    if (region == Region::Video &&
         vga_->MemWriteSpan(linear - kVideoWindowStart, bytes, fill, count)) {
         Charge(kVideoByteNs * int64_t(count));  // a block costs what its bytes one by one do
         return;
     }
     for (size_t i = 0; i < count; ++i) Write8(linear + uint32_t(i), bytes ? bytes[i] : fill);
+}
+
+void Machine::ReadSpan(uint32_t linear, uint8_t* to, size_t count) {
+    if (count == 0) return;
+    const Region region = RegionOf(linear, count);
+    if (region == Region::Plain) {
+        const uint8_t* from = mem.data() + linear;
+        if (to > from && to < from + count) {
+            for (size_t i = 0; i < count; ++i) to[i] = from[i];  // as one byte after another
+        } else {
+            std::memmove(to, from, count);
+        }
+        return;
+    }
+    if (region == Region::Video && vga_->MemReadSpan(linear - kVideoWindowStart, to, count)) {
+        Charge(kVideoByteNs * int64_t(count));
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) to[i] = Read8(linear + uint32_t(i));
+}
+
+void Machine::CopySpan(uint32_t dst, uint32_t src, size_t count) {
+    if (count == 0) return;
+    poll_streak_ = 0;
+    const Region from = RegionOf(src, count), to = RegionOf(dst, count);
+    // A forward copy onto bytes it has still to read repeats what it wrote: a byte loop.
+    const bool overlaps_ahead = dst > src && dst < src + count;
+    if (from == Region::Plain && to == Region::Plain) {
+        if (!overlaps_ahead) {
+            std::memmove(mem.data() + dst, mem.data() + src, count);
+        } else {
+            for (size_t i = 0; i < count; ++i) mem.data()[dst + i] = mem.data()[src + i];
+        }
+        return;
+    }
+    if (from == Region::Video && to == Region::Video &&
+        vga_->MemCopySpan(dst - kVideoWindowStart, src - kVideoWindowStart, count)) {
+        Charge(2 * kVideoByteNs * int64_t(count));
+        return;
+    }
+    if (from == Region::Video && to == Region::Plain &&
+        vga_->MemReadSpan(src - kVideoWindowStart, mem.data() + dst, count)) {
+        Charge(kVideoByteNs * int64_t(count));
+        return;
+    }
+    if (from == Region::Plain && to == Region::Video) {
+        WriteSpan(dst, mem.data() + src, 0, count);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) Write8(dst + uint32_t(i), Read8(src + uint32_t(i)));
 }
 
 uint8_t Machine::In(uint16_t port) {
@@ -200,12 +269,15 @@ uint32_t Machine::InstallNative(NativeHandler handler) {
 
 void Machine::BindNative(uint32_t far_address, NativeHandler handler) {
     mem[Linear(uint16_t(far_address >> 16), uint16_t(far_address))] = kIret;
-    natives_[far_address] = std::move(handler);
+    std::unique_ptr<const NativeHandler>& slot = natives_[far_address];
+    if (slot != nullptr) retired_.push_back(std::move(slot));
+    slot = std::make_unique<const NativeHandler>(std::move(handler));
+    vector_cache_.fill(VectorCache{});
 }
 
 const NativeHandler* Machine::NativeAt(uint32_t far_address) const {
     auto it = natives_.find(far_address);
-    return it == natives_.end() ? nullptr : &it->second;
+    return it == natives_.end() ? nullptr : it->second.get();
 }
 
 namespace {
@@ -221,11 +293,18 @@ void Machine::Interrupt(uint8_t vector, Registers& regs) {
     CatchUp();
     uint32_t address = Vector(vector);
     if (address == 0) return;  // nothing installed: the call does nothing, as on a PC
-    const NativeHandler* handler = NativeAt(address);
-    if (handler == nullptr) return;
-    NativeHandler copy = *handler;  // the handler may replace itself
-    DepthGuard inside(handler_depth_);
-    copy(regs);
+    VectorCache& cached = vector_cache_[vector];
+    if (cached.handler == nullptr || cached.address != address) {
+        const NativeHandler* found = NativeAt(address);
+        if (found == nullptr) return;
+        cached = {address, found};
+    }
+    const NativeHandler& handler = *cached.handler;
+    {
+        DepthGuard inside(handler_depth_);
+        handler(regs);
+    }
+    if (handler_depth_ == 0 && !retired_.empty()) retired_.clear();
 }
 
 void Machine::Charge(int64_t ns) {

@@ -1,10 +1,13 @@
 // The virtual PC: memory, ports, interrupts, clock and the devices on its bus.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "machine/memory.h"
 #include "machine/profile.h"
@@ -47,11 +50,41 @@ class Machine {
     Mouse& mouse() { return *mouse_; }
 
     // The bus: plain memory, except the video window, which belongs to the VGA card.
-    uint8_t Read8(uint32_t linear);
-    void Write8(uint32_t linear, uint8_t value);
+    // Conventional memory below the window, what programs touch most, is read and written
+    // here at once; the rest goes the long way.
+    uint8_t Read8(uint32_t linear) {
+        if (linear < kVideoWindowStart) return mem.data()[linear];
+        return ReadAbove(linear);
+    }
+    void Write8(uint32_t linear, uint8_t value) {
+        poll_streak_ = 0;
+        if (linear < kVideoWindowStart) {
+            mem.data()[linear] = value;
+            return;
+        }
+        WriteAbove(linear, value);
+    }
+    // `count` bytes at once where all of them lie below the video window, as that many
+    // Read8s or Write8s; false, with nothing done, elsewhere.
+    bool ReadPlain(uint32_t linear, void* to, size_t count) {
+        if (linear + count > kVideoWindowStart) return false;
+        std::memcpy(to, mem.data() + linear, count);
+        return true;
+    }
+    bool WritePlain(uint32_t linear, const void* from, size_t count) {
+        if (linear + count > kVideoWindowStart) return false;
+        poll_streak_ = 0;
+        std::memcpy(mem.data() + linear, from, count);
+        return true;
+    }
     // `count` bytes from `bytes` (or all `fill` when bytes is null), as that many Write8s;
     // spans of display memory go to the card at once where it allows.
     void WriteSpan(uint32_t linear, const uint8_t* bytes, uint8_t fill, size_t count);
+    // `count` bytes into `to`, as that many Read8s.
+    void ReadSpan(uint32_t linear, uint8_t* to, size_t count);
+    // Byte i from src + i to dst + i, for i from 0 up, as that many Read8s and Write8s:
+    // at once where the memory and the card allow.
+    void CopySpan(uint32_t dst, uint32_t src, size_t count);
     uint16_t Read16(uint32_t linear) { return uint16_t(Read8(linear) | (Read8(linear + 1) << 8)); }
     void Write16(uint32_t linear, uint16_t value) {
         Write8(linear, uint8_t(value));
@@ -123,6 +156,8 @@ class Machine {
     void RequestEnd();
 
   private:
+    uint8_t ReadAbove(uint32_t linear);
+    void WriteAbove(uint32_t linear, uint8_t value);
     void DeliverInterrupts();
     void StartFrame();
     // Starts the frames the charged work has passed, when the program is between steps.
@@ -150,14 +185,33 @@ class Machine {
     std::unique_ptr<Bios> bios_;
     std::unique_ptr<Dos> dos_;
     std::unique_ptr<Mouse> mouse_;
-    std::unordered_map<uint32_t, NativeHandler> natives_;
+    std::unordered_map<uint32_t, std::unique_ptr<const NativeHandler>> natives_;
+    // Handlers replaced while a handler runs (it may be replacing itself): kept until no
+    // handler runs.
+    std::vector<std::unique_ptr<const NativeHandler>> retired_;
+    // The handler last found behind each vector, by the address it was found at; emptied
+    // whenever a handler is bound.
+    struct VectorCache {
+        uint32_t address = 0;
+        const NativeHandler* handler = nullptr;
+    };
+    std::array<VectorCache, 256> vector_cache_{};
     uint16_t next_stub_offset_ = 0;
     int64_t start_days_ = 0;  // the start date, as days since 1 January 1970
 };
 
 // The machine the running program talks to. The host (or a test) sets it.
-Machine& Current();
-void SetCurrent(Machine* machine);
-bool HasCurrent();
+namespace detail {
+inline Machine* current_machine = nullptr;
+}
+inline Machine& Current() {
+    return *detail::current_machine;
+}
+inline void SetCurrent(Machine* machine) {
+    detail::current_machine = machine;
+}
+inline bool HasCurrent() {
+    return detail::current_machine != nullptr;
+}
 
 }  // namespace pc

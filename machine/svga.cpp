@@ -7,6 +7,7 @@
 #include "machine/bios.h"
 #include "machine/machine.h"
 #include "machine/memory.h"
+#include "machine/scanout_simd.h"
 #include "machine/vga.h"
 
 namespace pc {
@@ -247,7 +248,7 @@ void SvgaScanOut(const Vga& vga, Frame& frame) {
     const size_t count = size_t(m.width) * m.height;
     const uint8_t* source = vga.svga.memory.data();
     uint32_t* out = frame.pixels.data();
-    for (size_t i = 0; i < count; ++i) out[i] = rgb[source[i]];
+    scan::LookupColours(source, out, count, scan::ColourTable(rgb.data()));
 }
 
 }  // namespace pc

@@ -84,6 +84,27 @@ inline uint32_t PipelineResult(const Vga& vga, uint32_t latches, uint8_t value) 
     return (data & wide_mask) | (latches & ~wide_mask);
 }
 
+// Bytes first, first + 2, ... of `count` (from `bytes`, or all `fill`) into one plane at
+// their addresses from `offset` with bit 0 clear, as odd/even writes put them; true when a
+// byte changed.
+bool StoreEveryOther(uint8_t* plane, uint32_t offset, const uint8_t* bytes, uint8_t fill,
+                     size_t first, size_t count) {
+    uint8_t differs = 0;
+    uint8_t* to = plane + ((offset + first) & 0xFFFE);
+    if (bytes != nullptr) {
+        for (size_t i = first; i < count; i += 2, to += 2) {
+            differs |= uint8_t(*to ^ bytes[i]);
+            *to = bytes[i];
+        }
+    } else {
+        for (size_t i = first; i < count; i += 2, to += 2) {
+            differs |= uint8_t(*to ^ fill);
+            *to = fill;
+        }
+    }
+    return differs != 0;
+}
+
 }  // namespace
 
 Vga::Vga(Machine& machine) : machine_(machine) {
@@ -146,8 +167,18 @@ void Vga::MemWrite(uint32_t window_offset, uint8_t value) {
     uint8_t enable = seq[SeqReg::kMapMask] & 0x0F;
     uint32_t offset;
     if (seq[SeqReg::kMemoryMode] & SeqReg::kMemoryChain4) {
-        enable &= uint8_t(1 << (address & 3));
+        // Mode 13h: one plane a byte, the most written memory of all.
+        const uint32_t plane = address & 3;
+        enable &= uint8_t(1 << plane);
         offset = address & 0xFFFC;
+        if (enable != 0 && StraightWrites(enable)) {
+            uint8_t& at = planes[plane][offset];
+            if (at != value) {
+                at = value;
+                NotePictureChange();
+            }
+            return;
+        }
     } else if (!(seq[SeqReg::kMemoryMode] & SeqReg::kMemoryOddEvenOff)) {
         enable &= (address & 1) ? 0x0A : 0x05;
         offset = address & 0xFFFE;
@@ -155,6 +186,18 @@ void Vga::MemWrite(uint32_t window_offset, uint8_t value) {
         offset = address & 0xFFFF;
     }
     if (enable == 0) return;
+    if (StraightWrites(enable)) {
+        // The byte itself into each enabled plane, as the pipeline would put it.
+        bool changed = false;
+        for (int p = 0; p < 4; ++p) {
+            if (!(enable & (1 << p))) continue;
+            uint8_t& at = planes[size_t(p)][offset];
+            changed |= at != value;
+            at = value;
+        }
+        if (changed) NotePictureChange();
+        return;
+    }
     if (WriteThroughPipeline(offset, enable, value)) NotePictureChange();
 }
 
@@ -172,18 +215,26 @@ bool Vga::MemWriteSpan(uint32_t window_offset, const uint8_t* bytes, uint8_t fil
         if (svga.WindowWriteSpan(window_offset, bytes, fill, count)) NotePictureChange();
         return true;
     }
-    const uint8_t memory_mode = seq[SeqReg::kMemoryMode];
-    if ((memory_mode & SeqReg::kMemoryChain4) || !(memory_mode & SeqReg::kMemoryOddEvenOff)) {
-        return false;
-    }
-    uint32_t first, last;
-    if (!MapWindow(window_offset, &first) ||
-        !MapWindow(window_offset + uint32_t(count) - 1, &last)) {
-        return false;
-    }
+    const Layout layout = WriteLayout();
+    if (layout == Layout::Chain4) return false;
+    uint32_t first;
+    if (!MapSpan(window_offset, count, &first)) return false;
     const uint32_t offset = first & 0xFFFF;
-    if (last - first != count - 1 || offset + count > 0x10000) return false;
     const uint8_t enable = seq[SeqReg::kMapMask] & 0x0F;
+    if (layout == Layout::OddEven) {
+        // Text memory: even addresses into planes 0 and 2, odd ones into 1 and 3, each at
+        // the address with bit 0 clear. Only plain writes go at once.
+        if (!StraightWrites(enable)) return false;
+        bool changed = false;
+        for (int p = 0; p < 4; ++p) {
+            if (!(enable & (1 << p))) continue;
+            // The bytes whose address has plane p's parity: every other one.
+            const size_t first = ((offset ^ uint32_t(p)) & 1) ? 1 : 0;
+            changed |= StoreEveryOther(planes[size_t(p)].data(), offset, bytes, fill, first, count);
+        }
+        if (changed) NotePictureChange();
+        return true;
+    }
     if (!StraightWrites(enable)) {
         // Writes leave the latches alone, so every byte meets the same latches: a fill is
         // one pipeline result repeated, other bytes go through the pipeline one by one.
@@ -227,6 +278,103 @@ bool Vga::MemWriteSpan(uint32_t window_offset, const uint8_t* bytes, uint8_t fil
         }
     }
     return true;
+}
+
+Vga::Layout Vga::WriteLayout() const {
+    const uint8_t memory_mode = seq[SeqReg::kMemoryMode];
+    if (memory_mode & SeqReg::kMemoryChain4) return Layout::Chain4;
+    if (!(memory_mode & SeqReg::kMemoryOddEvenOff)) return Layout::OddEven;
+    return Layout::Planar;
+}
+
+bool Vga::MapSpan(uint32_t window_offset, size_t count, uint32_t* first) const {
+    uint32_t last;
+    if (count == 0 || !MapWindow(window_offset, first) ||
+        !MapWindow(window_offset + uint32_t(count) - 1, &last)) {
+        return false;
+    }
+    return last - *first == count - 1 && (*first & 0xFFFF) + count <= 0x10000;
+}
+
+bool Vga::MemReadSpan(uint32_t window_offset, uint8_t* to, size_t count) {
+    if (svga.mode != nullptr || (gc[GcReg::kMode] & GcReg::kModeReadMode1)) return false;
+    uint32_t first;
+    if (!MapSpan(window_offset, count, &first)) return false;
+    const uint32_t start = first & 0xFFFF;
+    uint32_t last_offset;
+    if (seq[SeqReg::kMemoryMode] & SeqReg::kMemoryChain4) {
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t address = start + uint32_t(i);
+            to[i] = planes[address & 3][address & 0xFFFC];
+        }
+        last_offset = (start + uint32_t(count) - 1) & 0xFFFC;
+    } else if (gc[GcReg::kMode] & GcReg::kModeHostOddEven) {
+        const uint32_t high = gc[GcReg::kReadMapSelect] & 2;
+        for (uint32_t parity = 0; parity < 2; ++parity) {
+            const uint8_t* plane = planes[high | parity].data();
+            const size_t first = ((start ^ parity) & 1) ? 1 : 0;
+            const uint8_t* from = plane + ((start + first) & 0xFFFE);
+            for (size_t i = first; i < count; i += 2, from += 2) to[i] = *from;
+        }
+        last_offset = (start + uint32_t(count) - 1) & 0xFFFE;
+    } else {
+        std::memcpy(to, planes[gc[GcReg::kReadMapSelect] & 3].data() + start, count);
+        last_offset = start + uint32_t(count) - 1;
+    }
+    for (int p = 0; p < 4; ++p) latch[size_t(p)] = planes[size_t(p)][last_offset];
+    return true;
+}
+
+bool Vga::MemCopySpan(uint32_t dst, uint32_t src, size_t count) {
+    // Each read would load the latches its write then meets: with plain writes the latches
+    // play no part, so all reads may come first.
+    if (svga.mode != nullptr || WriteLayout() == Layout::Chain4) return false;
+    if (!StraightWrites(seq[SeqReg::kMapMask] & 0x0F)) return false;
+    uint32_t from, to;
+    if (!MapSpan(src, count, &from) || !MapSpan(dst, count, &to)) return false;
+    // Within a plane, addresses stand for the same bytes in both directions (also through
+    // the 128 KB map's two halves): a copy onto bytes still to be read is left to the bytes.
+    const uint32_t s = from & 0xFFFF, d = to & 0xFFFF;
+    if (d > s && d < s + count) return false;
+    if (WriteLayout() == Layout::Planar && (gc[GcReg::kMode] & GcReg::kModeHostOddEven)) {
+        return false;  // reads by odd/even, writes planar: not the same bytes
+    }
+    if (WriteLayout() == Layout::OddEven && !(gc[GcReg::kMode] & GcReg::kModeHostOddEven)) {
+        return false;
+    }
+    if (WriteLayout() == Layout::OddEven && (seq[SeqReg::kMapMask] & 0x0F) == 0x03 &&
+        (gc[GcReg::kReadMapSelect] & 2) == 0 && ((s | d | count) & 1) == 0) {
+        // Rows of text: characters in plane 0, attributes in plane 1, each moved in place
+        // in the order the bytes go (towards lower addresses, or without overlap).
+        // Eight plane bytes at a time, of which the four at even addresses move: with the
+        // copy going towards lower addresses, a word is read before any write reaches it.
+        constexpr uint64_t kEven = 0x00FF00FF00FF00FFull;
+        uint64_t differs = 0;
+        for (int p = 0; p < 2; ++p) {
+            uint8_t* plane = planes[size_t(p)].data();
+            size_t i = 0;
+            for (; i + 8 <= count; i += 8) {
+                uint64_t from, to;
+                std::memcpy(&from, plane + s + i, 8);
+                std::memcpy(&to, plane + d + i, 8);
+                const uint64_t moved = (from & kEven) | (to & ~kEven);
+                differs |= moved ^ to;
+                std::memcpy(plane + d + i, &moved, 8);
+            }
+            for (; i < count; i += 2) {
+                const uint8_t value = plane[s + i];
+                differs |= uint8_t(plane[d + i] ^ value);
+                plane[d + i] = value;
+            }
+        }
+        const uint32_t last = (s + uint32_t(count) - 1) & 0xFFFE;
+        for (int p = 0; p < 4; ++p) latch[size_t(p)] = planes[size_t(p)][last];
+        if (differs != 0) NotePictureChange();
+        return true;
+    }
+    copy_buffer_.resize(count);
+    if (!MemReadSpan(src, copy_buffer_.data(), count)) return false;
+    return MemWriteSpan(dst, copy_buffer_.data(), 0, count);
 }
 
 inline bool Vga::WriteThroughPipeline(uint32_t offset, uint8_t enable, uint8_t value) {

@@ -167,6 +167,14 @@ class Vga {
     // once in planar memory (any write mode: writes leave the latches alone, so every byte
     // meets the same latches) with no 64 KB wrap; false, with nothing written, elsewhere.
     bool MemWriteSpan(uint32_t window_offset, const uint8_t* bytes, uint8_t fill, size_t count);
+    // `count` MemReads from `window_offset` on into `to`, at once (read mode 0, no SVGA
+    // mode), the latches left as the last read leaves them; false, with nothing read,
+    // elsewhere.
+    bool MemReadSpan(uint32_t window_offset, uint8_t* to, size_t count);
+    // `count` MemReads from `src`, each followed by a MemWrite of its byte at `dst`, at once
+    // where reads and writes allow it and the copy does not run onto bytes it has still to
+    // read; false, with nothing done, elsewhere.
+    bool MemCopySpan(uint32_t dst, uint32_t src, size_t count);
 
     bool ClaimsPort(uint16_t port) const;
     uint8_t PortRead(uint16_t port);
@@ -239,6 +247,12 @@ class Vga {
     // True when a plane byte changed.
     bool WriteThroughPipeline(uint32_t plane_offset, uint8_t plane_enable, uint8_t value);
     bool StraightWrites(uint8_t plane_enable) const;
+    // How reads and writes of the current memory mode reach the planes.
+    enum class Layout { Chain4, OddEven, Planar };
+    Layout WriteLayout() const;
+    // The card addresses of `count` bytes from `window_offset`, all claimed and in one
+    // 64 KB half; false otherwise.
+    bool MapSpan(uint32_t window_offset, size_t count, uint32_t* first) const;
     void Store(uint8_t& field, uint8_t value) {
         if (field != value) NotePictureChange();
         field = value;
@@ -255,6 +269,7 @@ class Vga {
     uint64_t picture_changes_ = 0;
     std::vector<GlyphLabel> glyph_labels_;
     std::vector<uint32_t> line_buffer_;  // one scan line, one character wider for panning
+    std::vector<uint8_t> copy_buffer_;   // a block copy's bytes between its reads and writes
 };
 
 }  // namespace pc

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "machine/machine.h"
 #include "machine/mouse.h"
+#include "machine/scanout_simd.h"
 #include "machine/vga.h"
 
 namespace pc {
@@ -13,9 +15,6 @@ constexpr int kMaxColumns = 256;  // character clocks a line, bounded for odd re
 constexpr int kMaxLines = 2048;
 constexpr int kBlinkFrames = 16;  // text blinks 16 frames on, 16 off
 constexpr int kCursorFrames = 8;  // the cursor blinks twice as fast
-
-// Four 32-bit pixels, which compilers keep in one vector register.
-typedef uint32_t Dots4 __attribute__((vector_size(16)));
 
 bool BlinkPhaseOn(uint64_t frame_number) {
     return (frame_number / kBlinkFrames) % 2 == 0;
@@ -34,8 +33,6 @@ uint32_t Rgb(const std::array<uint8_t, 3>& entry) {
 }
 
 struct Tables {
-    // For a row of 8 dots: all ones where the dot is set, leftmost dot first.
-    std::array<std::array<uint32_t, 8>, 256> dot_masks;
     // A plane byte spread to one bit per nibble, nibble 7 for the leftmost dot, so that
     // four planes OR together into eight 4-bit colours.
     std::array<uint32_t, 256> spread;
@@ -48,7 +45,6 @@ const Tables& LookupTables() {
             t.spread[size_t(b)] = 0;
             for (int i = 0; i < 8; ++i) {
                 bool on = b & (0x80 >> i);
-                t.dot_masks[size_t(b)][size_t(i)] = on ? 0xFFFFFFFFu : 0u;
                 if (on) t.spread[size_t(b)] |= 1u << (4 * (7 - i));
             }
         }
@@ -242,19 +238,16 @@ void Vga::ScanOut(Frame& frame, PictureStamp* stamp) {
 
     // Text is decoded a character row at a time: the cells' colours, glyphs and flags once,
     // then each of the row's scan lines only looks up its line of every glyph.
-    struct TextCell {
-        Dots4 bg4, diff4;  // the background, and where the foreground differs, in 4 lanes
-        uint32_t fg, bg;
-        const uint8_t* glyph;
-        bool hidden;  // blinked off
-        bool cursor;  // the cursor's cell
-        bool ninth;   // a line-drawing character: the ninth dot repeats the eighth
-    };
-    std::array<TextCell, kMaxColumns + 1> cells;
+    static const uint8_t kBlankGlyph[32] = {};
+    std::array<scan::TextCellLine, kMaxColumns + 1> cells;
+    int cursor_column = -1;  // the cursor's cell in the row, if it has it
     bool cells_valid = false, cells_split = false;
     uint32_t cells_row = 0;
     bool blinking_shown = false, cursor_shown = false;
+    const uint16_t* const plain_masks = scan::PlainMasks();
+    const uint16_t* const line_masks = scan::LineGraphicsMasks();
     auto decode_row = [&](uint32_t row, bool split) {
+        cursor_column = -1;
         for (int c = 0; c <= r.columns; ++c) {
             const uint32_t address = (row + uint32_t(c)) & 0xFFFF;
             const uint32_t offset = (address << r.shift) & 0xFFFF;
@@ -265,52 +258,37 @@ void Vga::ScanOut(Frame& frame, PictureStamp* stamp) {
                 ch = uint8_t(cell);
                 at = uint8_t(cell >> 8);
             }
-            TextCell& cell = cells[size_t(c)];
+            scan::TextCellLine& cell = cells[size_t(c)];
             cell.fg = rgb16[at & 0x0F];
             cell.bg = rgb16[blink_mode ? (at >> 4) & 7 : at >> 4];
-            cell.bg4 = Dots4{} + cell.bg;
-            cell.diff4 = Dots4{} + (cell.fg ^ cell.bg);
-            cell.glyph = p2 + ((at & 0x08) ? font_a : font_b) + uint32_t(ch) * 32;
             const bool blinks = blink_mode && (at & 0x80);
             blinking_shown |= blinks;
-            cell.hidden = blinks && !blink_visible;
-            cell.cursor = address == cursor_address;
-            cell.ninth = line_graphics && ch >= 0xC0 && ch <= 0xDF;
+            // Blinked off: no dots at all.
+            cell.glyph = blinks && !blink_visible
+                             ? kBlankGlyph
+                             : p2 + ((at & 0x08) ? font_a : font_b) + uint32_t(ch) * 32;
+            // A line-drawing character's ninth dot repeats its eighth.
+            cell.masks = line_graphics && ch >= 0xC0 && ch <= 0xDF ? line_masks : plain_masks;
+            if (address == cursor_address && cursor_column < 0) cursor_column = c;
         }
         cells_valid = true;
         cells_row = row;
         cells_split = split;
     };
-    auto text_line = [&](uint32_t row, int scan, bool split) {
+    auto text_line = [&](uint32_t row, int scan, bool split, uint32_t* px, int count) {
         if (!cells_valid || row != cells_row || split != cells_split) decode_row(row, split);
+        scan::TextLine(cells.data(), count, scan, cell_width, px);
         const bool cursor_row = cursor_enabled && scan >= cursor_start && scan <= cursor_end;
-        uint32_t* px = line;
-        for (int c = 0; c <= r.columns; ++c) {
-            const TextCell& cell = cells[size_t(c)];
-            uint8_t dots = cell.hidden ? 0 : cell.glyph[scan];
-            bool cursor_here = false;
-            if (cursor_row && cell.cursor) {
-                cursor_shown = true;
-                cursor_here = cursor_phase_on;
-                if (cursor_here) dots = 0xFF;
+        if (cursor_row && cursor_column >= 0) {
+            cursor_shown = true;
+            if (cursor_phase_on && cursor_column < count) {  // the whole cell in the foreground
+                uint32_t* at = px + cursor_column * cell_width;
+                std::fill(at, at + cell_width, cells[size_t(cursor_column)].fg);
             }
-            // Eight dots at once: background, with the foreground where the glyph is set.
-            Dots4 low, high;
-            std::memcpy(&low, &tables.dot_masks[dots][0], sizeof low);
-            std::memcpy(&high, &tables.dot_masks[dots][4], sizeof high);
-            low = cell.bg4 ^ (cell.diff4 & low);
-            high = cell.bg4 ^ (cell.diff4 & high);
-            std::memcpy(px, &low, sizeof low);
-            std::memcpy(px + 4, &high, sizeof high);
-            if (nine_dots) {
-                px[8] = (cursor_here || (cell.ninth && (dots & 1))) ? cell.fg : cell.bg;
-            }
-            px += cell_width;
         }
     };
-    auto planar_line = [&](uint32_t row) {
-        uint32_t* px = line;
-        for (int c = 0; c <= r.columns; ++c) {
+    auto planar_line = [&](uint32_t row, uint32_t* px, int count) {
+        for (int c = 0; c < count; ++c) {
             const uint32_t offset = ((row + uint32_t(c)) << r.shift) & 0xFFFF;
             const uint32_t colours = tables.spread[p0[offset]] | tables.spread[p1[offset]] << 1 |
                                      tables.spread[p2[offset]] << 2 |
@@ -319,9 +297,15 @@ void Vga::ScanOut(Frame& frame, PictureStamp* stamp) {
             px += 8;
         }
     };
-    auto packed_line = [&](uint32_t row) {
-        uint32_t* px = line;
-        for (int c = 0; c <= r.columns; ++c) {
+    const uint8_t* const plane_list[4] = {p0, p1, p2, p3};
+    std::optional<scan::ColourTable> packed_table;  // made at the first packed line
+    auto packed_line = [&](uint32_t row, uint32_t* px, int count) {
+        if (r.shift == 2) {
+            if (!packed_table) packed_table.emplace(rgb256.data());
+            scan::PackedDoublewordLine(plane_list, row, count, *packed_table, px);
+            return;
+        }
+        for (int c = 0; c < count; ++c) {
             const uint32_t offset = ((row + uint32_t(c)) << r.shift) & 0xFFFF;
             px[0] = rgb256[p0[offset]];
             px[1] = rgb256[p1[offset]];
@@ -335,16 +319,21 @@ void Vga::ScanOut(Frame& frame, PictureStamp* stamp) {
         if (y % step != 0) return;
         const int out_y = y / step;
         if (out_y >= height) return;
-        if (text) {
-            text_line(row, scan, split);
-        } else if (colour256) {
-            packed_line(row);
-        } else {
-            planar_line(row);
-        }
+        // Unpanned lines go straight into the frame; a panned one is made a cell longer in
+        // the line buffer and copied from its shift on.
         const int shift = (split && split_ignores_pan) ? 0 : pan;
-        std::memcpy(&frame.pixels[size_t(out_y) * size_t(width)], line + shift,
-                    size_t(width) * sizeof(uint32_t));
+        uint32_t* const out = &frame.pixels[size_t(out_y) * size_t(width)];
+        const bool direct = shift == 0;
+        uint32_t* const px = direct ? out : line;
+        const int count = direct ? r.columns : r.columns + 1;
+        if (text) {
+            text_line(row, scan, split, px, count);
+        } else if (colour256) {
+            packed_line(row, px, count);
+        } else {
+            planar_line(row, px, count);
+        }
+        if (!direct) std::memcpy(out, line + shift, size_t(width) * sizeof(uint32_t));
     });
     const int filled = (r.lines + step - 1) / step;
     if (filled < height) {

@@ -27,7 +27,9 @@ const std::array<uint64_t, 256>& DotMasks() {
 }  // namespace
 
 int CellWidth(const CellPicture& picture, const RasterStyle& style) {
-    return picture.eight_dots_only ? 8 : (style.cell_width == 8 ? 8 : 9);
+    if (picture.eight_dots_only) return 8;
+    if (picture.sauce_cell_width != 0) return picture.sauce_cell_width == 8 ? 8 : 9;
+    return style.cell_width == 8 ? 8 : 9;
 }
 
 void RasterScanLine(const CellPicture& picture, const RasterStyle& style, int line, int scan,

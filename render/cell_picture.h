@@ -19,6 +19,9 @@ struct CellPicture {
     std::array<std::array<uint8_t, 3>, 16> palette{};  // the 16 text colours, 8-bit RGB
     bool eight_dots_only = false;     // the picture brings an 8-dot font of its own (ZMR)
     bool bright_backgrounds = false;  // the picture's attribute bit 7 is a bright background
+    // The cell width a SAUCE record's letter-spacing flag asks for in the modern reading (8
+    // or 9; 0: no preference).
+    int sauce_cell_width = 0;
     // A font of 512 glyphs (font.size() == 512 x font_height): attribute bit 3 picks the
     // second 256.
     // Pictures coloured in 24 bits: each cell's foreground and background as entries of

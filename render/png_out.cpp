@@ -48,6 +48,10 @@ bool PngWriter::Open(const std::string& path, int width, int height,
         *error = "cannot write '" + path + "': " + std::strerror(errno);
         return false;
     }
+    // A picture of at most 16 colours takes half a byte a pixel: half the bytes to deflate.
+    const int depth = palette != nullptr && palette->size() <= 16 ? 4 : 8;
+    width_ = width;
+    packed_.assign(depth == 4 ? (size_t(width) + 1) / 2 : 0, 0);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     png_ = png;
@@ -59,7 +63,7 @@ bool PngWriter::Open(const std::string& path, int width, int height,
     }
     bool ok = Guarded(png, [&] {
         png_init_io(png, file_);
-        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
+        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), depth,
                      palette != nullptr ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         if (palette != nullptr) {
@@ -68,9 +72,12 @@ bool PngWriter::Open(const std::string& path, int width, int height,
             png_set_PLTE(png, info, colours.data(), int(colours.size()));
             // Indices, not intensities: no filter helps them, so none is searched for.
             png_set_filter(png, 0, PNG_FILTER_NONE);
+            // Our rows never hold an index past the palette: no need to look at every pixel.
+            png_set_check_for_invalid_index(png, 0);
         }
-        // Level 3: deflate's fast matcher. The slower levels shrink text art by a further
-        // half at three times the cost.
+        // Level 3: deflate's fast matcher. Measured on text art (docs/render.md): level 1
+        // is 13 % faster and 17 % bigger, level 6 twice the time for 21 % less; Z_RLE and
+        // the Sub or Up filters are both slower and bigger.
         png_set_compression_level(png, 3);
         png_set_compression_strategy(png, palette != nullptr ? Z_DEFAULT_STRATEGY : Z_FILTERED);
         png_write_info(png, info);
@@ -86,6 +93,13 @@ bool PngWriter::Open(const std::string& path, int width, int height,
 bool PngWriter::WriteRow(const uint8_t* row) {
     if (failed_ || png_ == nullptr) return false;
     png_structp png = static_cast<png_structp>(png_);
+    if (!packed_.empty()) {
+        for (int x = 0; x + 1 < width_; x += 2) {
+            packed_[size_t(x / 2)] = uint8_t(row[x] << 4 | (row[x + 1] & 0x0F));
+        }
+        if (width_ & 1) packed_.back() = uint8_t(row[width_ - 1] << 4);
+        row = packed_.data();
+    }
     if (!Guarded(png, [&] { png_write_row(png, row); })) failed_ = true;
     return !failed_;
 }

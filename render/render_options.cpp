@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "browser/config.h"
+
 namespace render {
 
 namespace {
@@ -35,6 +37,13 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions* option
         }
         if (word == "-h" || word == "--help") {
             options->help = true;
+            continue;
+        }
+        if (word.rfind("--ansi=", 0) == 0) {
+            if (!DIR_AnsiReadingFromWord(word.c_str() + 7, &options->decode.reading)) {
+                *error = "--ansi must be dos or modern, not '" + word.substr(7) + "'";
+                return false;
+            }
             continue;
         }
         if (word == "-v" || word == "--version") {
@@ -127,6 +136,8 @@ std::string RenderUsage() {
            "  -i        attribute bit 7 as bright backgrounds (iCE colours), not blink\n"
            "  -c N      the row width of BIN files without a SAUCE record (default 160)\n"
            "  -S        ignore SAUCE records (no types or BIN widths from them)\n"
+           "  --ansi=dos|modern  ANSI read as DOS did (default) or as today's renderers\n"
+           "            do: blink, reverse, SAUCE width, font, letter spacing and iCE\n"
            "  -t WIDTH  also write FILE.thumb.png, scaled down to WIDTH pixels wide\n"
            "  -j N      worker processes decoding and writing (default: one a processor)\n"
            "  -T SECS   a file still not done after SECS seconds is stopped (default 60;\n"

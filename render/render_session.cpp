@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <unordered_map>
 
 #include "browser/config.h"
@@ -47,6 +48,33 @@ constexpr int kBlankRowsToEnd = 50;
 // minutes of the machine's time whatever it shows.
 constexpr int kStillFrames = 5;
 constexpr uint64_t kMaxViewFrames = 70 * 120;
+
+// The modern reading's look from a SAUCE record of a character or binary-text file: the
+// font its font name asks for (8x16 or 8x8, the only ones the card has; 0 for any other
+// name), the letter-spacing flag's cell width and the iCE flag.
+struct SauceLook {
+    int lines = 0;  // 25 (8x16) or 50 (8x8); 0: the renderer's own
+    int cell_width = 0;
+    bool bright_backgrounds = false;
+};
+
+SauceLook LookFromSauce(const SauceBlock& record) {
+    constexpr uint8_t kCharacter = 1, kBinaryText = 5;
+    SauceLook look;
+    if (record.DataType != kCharacter && record.DataType != kBinaryText) return look;
+    look.bright_backgrounds = (record.TFlags & 0x01) != 0;
+    const int spacing = (record.TFlags >> 1) & 0x03;
+    look.cell_width = spacing == 1 ? 8 : spacing == 2 ? 9 : 0;
+    std::string font(record.TInfoS, strnlen(record.TInfoS, sizeof record.TInfoS));
+    while (!font.empty() && font.back() == ' ') font.pop_back();
+    // The card's ROM fonts are code page 437's: a name with another code page is not ours.
+    if (font.size() > 4 && font.compare(font.size() - 4, 4, " 437") == 0) {
+        font.resize(font.size() - 4);
+    }
+    if (font == "IBM VGA") look.lines = 25;
+    if (font == "IBM VGA50" || font == "IBM EGA43") look.lines = 50;
+    return look;
+}
 
 bool BlankLine(const ScreenCell* cells, int columns) {
     for (int i = 0; i < columns; ++i) {
@@ -142,7 +170,8 @@ void TakeOwnLook(CellPicture* picture) {
             picture->palette[size_t(i)][size_t(k)] = uint8_t((v << 2) | (v >> 4));
         }
     }
-    picture->bright_backgrounds = LOOK_BrightBackgrounds();
+    // The modern reading may have set it already from the SAUCE iCE flag.
+    picture->bright_backgrounds = picture->bright_backgrounds || LOOK_BrightBackgrounds();
     if (!LOOK_HasColours()) return;
     // Cells the picture never gave exact colours keep their text colours, as entries too.
     const size_t count = size_t(picture->columns) * size_t(picture->lines);
@@ -175,6 +204,7 @@ RenderSession::RenderSession(const DecodeSettings& settings) : settings_(setting
     pc::SetCurrent(machine_.get());
     I_ResetModules();
     SAUCEDetect = settings.sauce ? 1 : 0;
+    AnsiReading = settings.reading;
     // Kolbrin learns these types from description files or its configuration; files given
     // by name to the renderer have their types by extension.
     for (const ExtensionEntry& entry :
@@ -335,9 +365,18 @@ bool RenderSession::Decode(const std::string& host_path, CellPicture* picture, s
     size_t cut = dos->rfind('\\');
     std::string name = dos->substr(cut + 1);
     uint8_t type = DIR_TypeOfFile(name.c_str());
-    if (DIR_ReadSauce(dos->c_str()) != 0) type = DIR_TypeFromSauce();
+    int lines = settings_.lines;
+    if (DIR_ReadSauce(dos->c_str()) != 0) {
+        type = DIR_TypeFromSauce();
+        if (settings_.reading == kAnsiReadingModern && (type == FT_ANSI || type == FT_BIN)) {
+            const SauceLook look = LookFromSauce(SauceRecord);
+            if (look.lines != 0) lines = look.lines;
+            picture->sauce_cell_width = look.cell_width;
+            if (look.bright_backgrounds) picture->bright_backgrounds = true;
+        }
+    }
 
-    TXT_SetTextMode(int16_t(settings_.lines == 50 ? 50 : 25));
+    TXT_SetTextMode(int16_t(lines == 50 ? 50 : 25));
     switch (type) {
         case FT_ANSI:
             ANSI_LoadPicture(dos->c_str());  // -1 is also a picture ending on its first row
@@ -403,6 +442,8 @@ bool RenderSession::Decode(const std::string& host_path, CellPicture* picture, s
     }
     TakeLook(machine_->vga(), picture);
     TakeStore(picture);
+    // UTF-8 ANSI with 24-bit colours keeps them beside its cells.
+    if (LOOK_HasColours()) TakeOwnLook(picture);
     return true;
 }
 

@@ -18,6 +18,7 @@ struct DecodeSettings {
     int lines = 25;       // the text mode's rows: 25 (8x16 font) or 50 (8x8 font)
     bool sauce = true;    // SAUCEDetect: types and BIN widths from SAUCE records
     int bin_columns = 0;  // the row width of a BIN file without SAUCE; 0: the viewer's
+    int16_t reading = 0;  // --ansi: kAnsiReadingDos or kAnsiReadingModern
 };
 
 class RenderSession {

@@ -30,11 +30,17 @@ void far_memset(far_void dst, uint8_t value, size_t count) {
     WriteRuns(dst, nullptr, value, count);
 }
 
+// Copies go in runs where neither offset wraps; the bus moves each run at once where it can,
+// as the bytes one after another would.
 void far_memcpy(far_void dst, far_void src, size_t count) {
     pc::Machine& m = pc::Current();
-    for (size_t i = 0; i < count; ++i) {
-        m.Write8(pc::Linear(dst.seg, uint16_t(dst.off + i)),
-                 m.Read8(pc::Linear(src.seg, uint16_t(src.off + i))));
+    uint16_t from = src.off, to = dst.off;
+    while (count > 0) {
+        const size_t run = std::min({count, 0x10000 - size_t(from), 0x10000 - size_t(to)});
+        m.CopySpan(pc::Linear(dst.seg, to), pc::Linear(src.seg, from), run);
+        count -= run;
+        from = uint16_t(from + run);
+        to = uint16_t(to + run);
     }
 }
 
@@ -45,8 +51,14 @@ void far_from_native(far_void dst, const void* src, size_t count) {
 void far_to_native(void* dst, far_void src, size_t count) {
     pc::Machine& m = pc::Current();
     uint8_t* bytes = static_cast<uint8_t*>(dst);
-    for (size_t i = 0; i < count; ++i)
-        bytes[i] = m.Read8(pc::Linear(src.seg, uint16_t(src.off + i)));
+    uint16_t from = src.off;
+    while (count > 0) {
+        const size_t run = std::min(count, 0x10000 - size_t(from));
+        m.ReadSpan(pc::Linear(src.seg, from), bytes, run);
+        bytes += run;
+        count -= run;
+        from = uint16_t(from + run);
+    }
 }
 
 }  // namespace rt

@@ -20,7 +20,9 @@ class far_ref {
     operator T() const {
         unsigned char bytes[sizeof(T)];
         pc::Machine& m = pc::Current();
-        for (size_t i = 0; i < sizeof(T); ++i) bytes[i] = m.Read8(uint32_t(linear_ + i));
+        if (!m.ReadPlain(linear_, bytes, sizeof(T))) {
+            for (size_t i = 0; i < sizeof(T); ++i) bytes[i] = m.Read8(uint32_t(linear_ + i));
+        }
         T value;
         std::memcpy(&value, bytes, sizeof(T));
         return value;
@@ -29,6 +31,7 @@ class far_ref {
         unsigned char bytes[sizeof(T)];
         std::memcpy(bytes, &value, sizeof(T));
         pc::Machine& m = pc::Current();
+        if (m.WritePlain(linear_, bytes, sizeof(T))) return *this;
         for (size_t i = 0; i < sizeof(T); ++i) m.Write8(uint32_t(linear_ + i), bytes[i]);
         return *this;
     }

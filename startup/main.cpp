@@ -2,5 +2,6 @@
 #include "startup/startup.h"
 
 int main(int argc, char** argv) {
-    return host::Run(argc, argv, {"KOLBRIN.EXE", KOLBRIN_Main});
+    static const char* const kOwnOptions[] = {"--ansi", nullptr};
+    return host::Run(argc, argv, {"KOLBRIN.EXE", KOLBRIN_Main, kOwnOptions});
 }

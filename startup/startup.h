@@ -23,6 +23,8 @@ void I_Shutdown();
 // Reads the switches and file masks; returns 1 when a file mask was
 // given. Ends the program for -?, -H and -F.
 int16_t I_ParseCommandLine(int argc, char** argv);
+// When the one name on the command line is a pack, makes it the current directory: 1.
+int16_t I_EnterNamedPack(int argc, char** argv);
 // The program's own main.
 int KOLBRIN_Main(int argc, char** argv);
 // Puts the module's state back as at program start (a new run in the same process).

@@ -26,7 +26,11 @@ struct Look {
     std::vector<uint32_t> layer;
     std::vector<uint32_t> colours;
     std::unordered_map<uint32_t, uint8_t> entry_of;
+    uint32_t recent[2] = {};
+    size_t recent_entry[2] = {};
 };
+
+uint8_t LookUp(uint32_t rgb);
 
 Look& TheLook() {
     static Look look;
@@ -45,6 +49,27 @@ int Distance(uint32_t a, uint32_t b) {
 uint8_t Entry(uint32_t rgb) {
     Look& look = TheLook();
     rgb &= 0xFFFFFF;
+    // Runs of one colour are the rule: the last two answers are kept.
+    if (!look.colours.empty()) {
+        if (rgb == look.recent[0] && look.recent_entry[0] < look.colours.size() &&
+            look.colours[look.recent_entry[0]] == rgb) {
+            return uint8_t(look.recent_entry[0]);
+        }
+        if (rgb == look.recent[1] && look.recent_entry[1] < look.colours.size() &&
+            look.colours[look.recent_entry[1]] == rgb) {
+            return uint8_t(look.recent_entry[1]);
+        }
+    }
+    const uint8_t entry = LookUp(rgb);
+    look.recent[1] = look.recent[0];
+    look.recent_entry[1] = look.recent_entry[0];
+    look.recent[0] = rgb;
+    look.recent_entry[0] = entry;
+    return entry;
+}
+
+uint8_t LookUp(uint32_t rgb) {
+    Look& look = TheLook();
     if (auto found = look.entry_of.find(rgb); found != look.entry_of.end()) return found->second;
     if (int(look.colours.size()) < kLookTrueColours) {
         const uint8_t entry = uint8_t(look.colours.size());
@@ -140,8 +165,27 @@ const uint8_t* LOOK_TextColours() {
     return look.has_palette ? &look.palette[0][0] : &kLookStandardColours[0][0];
 }
 
+static uint8_t NearestOf(const uint8_t* colours, uint32_t rgb, int count);
+
 uint8_t LOOK_NearestText(uint32_t rgb, bool dark_only) {
+    // The last answer for each kind, while the text colours stay the same.
+    static uint32_t last_rgb[2] = {0xFFFFFFFF, 0xFFFFFFFF};
+    static uint8_t last_answer[2] = {};
+    static uint8_t last_colours[2][48] = {};
     const uint8_t* colours = LOOK_TextColours();
+    const int kind = dark_only ? 1 : 0;
+    if (last_rgb[kind] == rgb && std::memcmp(last_colours[kind], colours, 48) == 0) {
+        return last_answer[kind];
+    }
+    const uint8_t answer = NearestOf(colours, rgb, dark_only ? 8 : 16);
+    last_rgb[kind] = rgb;
+    last_answer[kind] = answer;
+    std::memcpy(last_colours[kind], colours, 48);
+    return answer;
+}
+
+static uint8_t NearestOf(const uint8_t* colours, uint32_t rgb, int count) {
+    const bool dark_only = count == 8;
     int best = 0, best_distance = 1 << 30;
     for (int i = 0; i < (dark_only ? 8 : 16); ++i) {
         const uint32_t text = uint32_t((colours[i * 3] << 2 | colours[i * 3] >> 4) << 16 |

@@ -357,6 +357,24 @@ static bool RequestKey(int16_t* result) {
     return false;
 }
 
+namespace {
+
+char ViewerTitle[64] = "";
+
+// Characters over the bar's own, keeping its colours.
+void WriteBarText(int row, int column, const char* text, int cells) {
+    for (int i = 0; text[i] != '\0' && i < cells; ++i) {
+        const uint8_t c = uint8_t(text[i]);
+        WriteText(StatusCellOffset(row, column + i), &c, 1);
+    }
+}
+
+}  // namespace
+
+void VIEW_SetTitle(const char* title) {
+    std::snprintf(ViewerTitle, sizeof ViewerTitle, "%s", title != nullptr ? title : "");
+}
+
 void VIEW_Setup() {
     SetupRan = true;
     const LineMode& mode = Lines();
@@ -368,6 +386,21 @@ void VIEW_Setup() {
     LastVisibleLine = mode.lines_below_top;
     VIEW_Draw(0, 0);
     WriteText(0, StatusBarImage.data(), StatusBarImage.size());
+    // The file's long name on the bar's top edge; a picture cut at the store's end says so
+    // on its bottom edge.
+    if (!FixedLayout()) {
+        char text[80];
+        if (ViewerTitle[0] != '\0') {
+            std::snprintf(text, sizeof text, " %s ", ViewerTitle);
+            WriteBarText(0, 3, text, 74);
+        }
+        if (PictureCut) {
+            std::snprintf(text, sizeof text,
+                          " Cut after %ld lines: the line store holds no more of this picture ",
+                          long(PictureCutAt));
+            WriteBarText(2, 3, text, 74);
+        }
+    }
     // The display starts after the status bar; rows are 82 cells (41 words) apart.
     TXT_WriteCrtc(pc::CrtcReg::kStartAddressHigh, 0x00);
     TXT_WriteCrtc(pc::CrtcReg::kStartAddressLow, 0xF4);
@@ -388,7 +421,12 @@ int16_t VIEW_TextViewer() {
     StatusVisible = StatusBar;
     StatusCounter = 1;
     if (DebugMode) {
-        DBG_Log("VIEW_TextViewer: This picture is %d lines long.\n", int(PictureLength));
+        if (PictureCut) {
+            DBG_Log("VIEW_TextViewer: %d lines long, cut: the line store holds no more.\n",
+                    int(PictureLength));
+        } else {
+            DBG_Log("VIEW_TextViewer: This picture is %d lines long.\n", int(PictureLength));
+        }
         Debug_Pause();
     }
     ForgetShownRows();
@@ -440,6 +478,7 @@ int16_t VIEW_TextViewer() {
 }
 
 void VIEW_Reset() {
+    ViewerTitle[0] = '\0';
     ViewerFixedLayout = 0;
     Pos = 0;
     Speed = 0;

@@ -24,5 +24,9 @@ void VIEW_Draw(int32_t top, int16_t cell_offset);
 // Runs the viewer until the user leaves; returns one of the results above.
 int16_t VIEW_TextViewer();
 
+// A name for the status bar's top edge (the file's long name), "" for none; kept until
+// changed.
+void VIEW_SetTitle(const char* title);
+
 // Puts the viewer's lasting state back as at program start (a new run in the same process).
 void VIEW_Reset();

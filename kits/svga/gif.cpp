@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kits/svga/picture.h"
 #include "kits/svga/screen.h"
 #include "kits/svga/svgakit.h"
 #include "runtime/io.h"
@@ -168,6 +169,33 @@ bool Load(const char* path, Picture* p, bool draw) {
 }
 
 }  // namespace
+
+bool DecodeGifRgb(const std::vector<uint8_t>& bytes, RgbImage* out, std::string* why) {
+    GifFile file(bytes);
+    Picture p;
+    if (!file.Read(&p, false) || long(p.width) * long(p.height) > kLargestPixels) {
+        *why = "is a damaged GIF picture";
+        return false;
+    }
+    GifFile again(bytes);
+    Picture q;
+    if (!again.Read(&q, true)) {
+        *why = "is a damaged GIF picture";
+        return false;
+    }
+    // The first image on its logical screen, black around it.
+    out->width = q.width;
+    out->height = q.height;
+    out->rgb.assign(size_t(q.width) * size_t(q.height) * 3, 0);
+    for (int y = 0; y < q.image_height; ++y) {
+        for (int x = 0; x < q.image_width; ++x) {
+            const uint8_t index = q.pixels[size_t(y) * size_t(q.image_width) + size_t(x)];
+            std::memcpy(&out->rgb[(size_t(q.top + y) * size_t(q.width) + size_t(q.left + x)) * 3],
+                        &q.palette[index * 3], 3);
+        }
+    }
+    return true;
+}
 
 int16_t GifInfo(const char* path, int16_t* width, int16_t* height, int16_t* colours,
                 uint8_t* palette) {

@@ -73,6 +73,7 @@ void ExpectDefaults() {
     EXPECT_EQ(DebugMode, 0);
     EXPECT_EQ(StatusBar, 1);
     EXPECT_EQ(OruColor, 0);
+    EXPECT_EQ(AnsiReading, kAnsiReadingDos);
     EXPECT_EQ(EMS_Request, 2048);
     EXPECT_EQ(CRCCheck, 1);
     EXPECT_EQ(EMS_Swap, 0);
@@ -174,6 +175,16 @@ INSTANTIATE_TEST_SUITE_P(Numbers, ConfigSettingTest,
                              SettingCase{"TextFast=70000", &TextFast, 4464},  // kept in 16 bits
                              SettingCase{"TextFast=+5", &TextFast, 5}),
                          [](const auto& info) { return testnames::Identifier(info.param.line); });
+
+// The reading of ANSI files by its word, in any case; an unknown word keeps the default.
+INSTANTIATE_TEST_SUITE_P(
+    Words, ConfigSettingTest,
+    ::testing::Values(SettingCase{"AnsiReading=MODERN", &AnsiReading, kAnsiReadingModern},
+                      SettingCase{"AnsiReading=modern  # galleries", &AnsiReading,
+                                  kAnsiReadingModern},
+                      SettingCase{"AnsiReading=DOS", &AnsiReading, kAnsiReadingDos},
+                      SettingCase{"AnsiReading=fancy", &AnsiReading, kAnsiReadingDos}),
+    [](const auto& info) { return testnames::Identifier(info.param.line); });
 
 TEST(ConfigIsTrueTest, LooksOnlyAtTheFirstCharacter) {
     EXPECT_EQ(DIR_IsTrue("Y"), 1);

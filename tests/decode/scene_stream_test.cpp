@@ -38,10 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "@USER@@X1",
                    {{0, 0, {'@', 7}}, {5, 0, {'@', 7}}, {6, 0, {'@', 7}}, {7, 0, {'X', 7}}},
                    0},
-        StreamCase{"EightyCharactersAndCrLfAreOneRow",
+        StreamCase{"TheEightiethCharacterWrapsAtOnce",
                    std::string(80, 'a') + "\r\nb",
-                   {{79, 0, {'a', 7}}, {0, 1, {'b', 7}}},
-                   1},
+                   {{79, 0, {'a', 7}}, {0, 1, {0, 0}}, {0, 2, {'b', 7}}},
+                   2},
         StreamCase{"TabsAndTheEndMark",
                    "\tT\x1A"
                    "after",

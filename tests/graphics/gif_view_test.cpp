@@ -136,14 +136,27 @@ TEST_F(GifViewRun, WidePictureIsCentredIn800x600) {
     EXPECT_EQ(f.At(50 + 700, 151), Shown(palette[0]));
 }
 
-TEST_F(GifViewRun, PictureTooBigIsNotShownAndOnlyTheDebugLogSaysWhy) {
+TEST_F(GifViewRun, PictureTooBigIsShownReducedToFitAndTheDebugLogSaysSo) {
     DebugMode = 1;
-    EXPECT_EQ(Run(giftest::SimpleGif(1100, 100), "wait 10\n"), 0) << err_;
-    EXPECT_NE(EndText().find("This pic is too big to view, at 1100x100."), std::string::npos)
-        << EndText();
+    EXPECT_EQ(Run(giftest::SimpleGif(1100, 100),
+                  "wait 10\nsnapshot SHOT\ntap Space\nwait 10\ntap Esc\nwait 10\n"),
+              0)
+        << err_;
+    std::ifstream in(dir_ / "shot.txt");
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(text.find("Reduced from 1100x100 to 1024x93 to fit"), std::string::npos) << text;
     DebugMode = 0;
-    EXPECT_EQ(Run(giftest::SimpleGif(1100, 100), "wait 10\n"), 0) << err_;
-    EXPECT_EQ(EndText().find("too big"), std::string::npos);
+    EXPECT_EQ(Run(giftest::SimpleGif(1100, 100), "wait 10\nsnapshot SHOT\ntap Esc\nwait 10\n"), 0)
+        << err_;
+    const pc::Frame f = Shot();
+    ASSERT_EQ(f.width, 1024);
+    ASSERT_EQ(f.height, 768);
+    // 1024 x 93, centred: rows 338 to 430, black above and below.
+    EXPECT_EQ(f.At(512, 337), 0u);
+    EXPECT_EQ(f.At(512, 431), 0u);
+    int lit = 0;
+    for (int x = 0; x < 1024; x += 7) lit += f.At(x, 380) != 0u ? 1 : 0;
+    EXPECT_GT(lit, 100);
 }
 
 TEST_F(GifViewRun, DebugModeNamesTheModeChosenAndPausesBeforeSettingIt) {

@@ -25,6 +25,19 @@ HostOptions MustParse(std::vector<const char*> words) {
     return options;
 }
 
+TEST(HostOptions, TheProgramsOwnLongOptionsReachItAsTheyAre) {
+    const char* const own[] = {"--ansi", nullptr};
+    const char* words[] = {"prog", "--ansi=modern", "--display=headless", "--ansi", "--ansix=1"};
+    HostOptions options;
+    std::string error;
+    EXPECT_FALSE(ParseHostOptions(5, words, &options, &error, own));
+    EXPECT_EQ(error, "unknown host option '--ansix=1' (--help lists them)");
+    options = HostOptions{};
+    EXPECT_TRUE(ParseHostOptions(4, words, &options, &error, own)) << error;
+    EXPECT_EQ(options.program_args, (std::vector<std::string>{"--ansi=modern", "--ansi"}));
+    EXPECT_EQ(options.display, Display::Headless);
+}
+
 TEST(HostOptions, DefaultsWhenNoneAreGiven) {
     HostOptions options = MustParse({});
     EXPECT_EQ(options.display, Display::Default);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "host/tty_keys.h"
 
@@ -38,12 +39,13 @@ TEST(TextScreenPainter, SendsEverythingFirstThenOnlyTheCellsThatChanged) {
     EXPECT_EQ(painter.Paint(d, Look(), 80, 24, ColourDepth::Rgb24), "");
     d.chars[5] = 0xDB;  // row 1, column 1: a full block
     std::string second = painter.Paint(d, Look(), 80, 24, ColourDepth::Rgb24);
-    EXPECT_EQ(second, "\x1b[2;2H\x1b[38;2;119;119;119;48;2;0;0;0m\xE2\x96\x88");
+    // A full block shows no paper: only its ink colour is sent.
+    EXPECT_EQ(second, "\x1b[2;2H\x1b[38;2;119;119;119m\xE2\x96\x88");
 }
 
-TEST(TextScreenPainter, ClipsToTheTerminalAndShowsBlinkingCellsByPhase) {
+TEST(TextScreenPainter, ShowsBlinkingCellsByPhase) {
     TextScreenPainter painter;
-    pc::TextDump d = Screen(80, 25, 'x', 0x8F);
+    pc::TextDump d = Screen(10, 3, 'x', 0x8F);
     TextLook look = Look();
     std::string shown = painter.Paint(d, look, 10, 3, ColourDepth::Rgb24);
     EXPECT_EQ(Count(shown, "x"), 30u);
@@ -67,6 +69,88 @@ TEST(TextScreenPainter, ShowsTheCursorWhereTheCardHasIt) {
     EXPECT_NE(out.find("\x1b[2;3H\x1b[?25h"), std::string::npos);
     look.cursor_visible = false;
     EXPECT_EQ(painter.Paint(Screen(4, 2), look, 80, 24, ColourDepth::Rgb24), "\x1b[?25l");
+}
+
+// Rows of a screen by their letters: 'a' a row of words, '.' a blank or art row.
+pc::TextDump Rows(const std::string& kinds) {
+    pc::TextDump d = Screen(4, int(kinds.size()), 0xDB);
+    for (size_t r = 0; r < kinds.size(); ++r) {
+        if (kinds[r] == 'a') d.chars[r * 4] = 'a';
+    }
+    return d;
+}
+
+struct PlanCase {
+    const char* name;
+    const char* rows;
+    int term_rows;
+    std::vector<RowSpan> plan;
+};
+
+class PlanRowsTest : public testing::TestWithParam<PlanCase> {};
+
+TEST_P(PlanRowsTest, MergesTheRowsWithFewestWords) {
+    EXPECT_EQ(PlanRows(Rows(GetParam().rows), GetParam().term_rows), GetParam().plan);
+}
+
+const PlanCase kPlans[] = {
+    {"FitsAsItIs", "a.a", 3, {{0, 1}, {1, 1}, {2, 1}}},
+    {"OneRowShortMergesArtNotTheStatusBar", "aa..aa", 5, {{0, 1}, {1, 1}, {2, 2}, {4, 1}, {5, 1}}},
+    {"HalfTheRowsMergesEveryPair", "aaaa", 2, {{0, 2}, {2, 2}}},
+    {"LessThanHalfFitsNothing", "aaaaa", 2, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, PlanRowsTest, testing::ValuesIn(kPlans),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextScreenPainter, RowsThatDoNotFitShareCellsAsHalfBlocks) {
+    TextScreenPainter painter;
+    pc::TextDump d = Screen(2, 4, 0xDB, 0x0F);  // full blocks, white
+    d.attrs[2] = d.attrs[3] = 0x01;             // row 1 blue
+    TextLook look = Look();
+    look.ink[0xDB] = 16;
+    std::string out = painter.Paint(d, look, 80, 2, ColourDepth::Rgb24);
+    // Upper half white on the blue of row 1 below it; then white on white.
+    EXPECT_NE(out.find("\x1b[38;2;255;255;255;48;2;17;17;17m\xE2\x96\x80\xE2\x96\x80"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(Count(out, "\xE2\x96\x80"), 4u);
+}
+
+TEST(TextScreenPainter, TooSmallATerminalGetsTheSizeItNeeds) {
+    TextScreenPainter painter;
+    std::string out = painter.Paint(Screen(80, 25, 'q'), Look(), 60, 20, ColourDepth::Rgb24);
+    EXPECT_EQ(Count(out, "q"), 0u);
+    EXPECT_NE(out.find("needs"), std::string::npos) << out;
+    EXPECT_NE(SizeRequest(80, 25, 60, 20).find("80x13 at least"), std::string::npos);
+    EXPECT_NE(SizeRequest(80, 25, 60, 20).find("this one is 60x20"), std::string::npos);
+}
+
+// A picture moving up a row: the terminal scrolls the band of rows that moved, and only the
+// row it opens is sent; the status bar below the band stays.
+TEST(TextScreenPainter, RowsMovedByWholeRowsAreScrolledByTheTerminal) {
+    TextScreenPainter painter;
+    pc::TextDump d = Screen(3, 6);
+    auto fill = [&](int first_line) {
+        for (int r = 0; r < 5; ++r) {
+            for (int c = 0; c < 3; ++c) d.chars[size_t(r * 3 + c)] = uint8_t('A' + first_line + r);
+        }
+        for (int c = 0; c < 3; ++c) d.chars[size_t(15 + c)] = '=';
+    };
+    fill(0);
+    painter.Paint(d, Look(), 80, 24, ColourDepth::Rgb24);
+    fill(1);
+    std::string up = painter.Paint(d, Look(), 80, 24, ColourDepth::Rgb24);
+    EXPECT_EQ(up.substr(0, 17), "\x1b[0m\x1b[1;5r\x1b[1S\x1b[r") << up;
+    EXPECT_EQ(Count(up, "F"), 3u);
+    EXPECT_EQ(Count(up, "B") + Count(up, "C") + Count(up, "E"), 0u) << up;
+    fill(0);
+    std::string down = painter.Paint(d, Look(), 80, 24, ColourDepth::Rgb24);
+    EXPECT_EQ(down.substr(0, 17), "\x1b[0m\x1b[1;5r\x1b[1T\x1b[r") << down;
+    EXPECT_EQ(Count(down, "A"), 3u);
+    painter.SetScrollRegions(false);
+    fill(1);
+    EXPECT_EQ(Count(painter.Paint(d, Look(), 80, 24, ColourDepth::Rgb24), "\x1b[r"), 0u);
 }
 
 struct DepthCase {

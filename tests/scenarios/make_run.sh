@@ -34,7 +34,7 @@ env -u DISPLAY -u WAYLAND_DISPLAY make -s -C "$source_dir" -o programs run BUILD
 # The example: no line longer than the 79 characters read at a time, every setting line a
 # key of the table, and with it a picture's SAUCE title and author show in the list.
 awk 'length > 79 { print FNR; exit 1 }' "$example" || fail "example: a line over 79 characters"
-keys='AutoScroll|VGABugFix|DebugMode|StatusBar|OruColor|EMS_Request|CRCCheck|EMS_Swap|SmoothScroll|SAUCEDetect|Alphabetize|TextStart|TextSlow|TextFast|ComSpec|Extension|External|Include|Exclude|Function'
+keys='AutoScroll|VGABugFix|DebugMode|StatusBar|OruColor|EMS_Request|CRCCheck|EMS_Swap|SmoothScroll|SAUCEDetect|Alphabetize|TextStart|TextSlow|TextFast|AnsiReading|ComSpec|Extension|External|Include|Exclude|Function'
 grep -v '^#' "$example" | grep -v '^$' | grep -Evq "^($keys)=" &&
     fail "example: a line that is no key: $(grep -v '^#' "$example" | grep -v '^$' | grep -Ev "^($keys)=")"
 mkdir -p "$work/bin" "$work/art"

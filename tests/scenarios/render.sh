@@ -38,7 +38,8 @@ def read(path):
         elif kind == b'IDAT': idat += body
         pos += 12 + n
     bpp = 1 if ctype == 3 else 3
-    raw, stride, prev, rows = zlib.decompress(idat), w * bpp, bytearray(w * bpp), []
+    stride = (w + 1) // 2 if ctype == 3 and depth == 4 else w * bpp  # two pixels a byte at 4 bits
+    raw, prev, rows = zlib.decompress(idat), bytearray(stride), []
     for y in range(h):
         f = raw[y * (stride + 1)]; line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
         for i in range(stride):
@@ -49,7 +50,9 @@ def read(path):
             elif f == 4:
                 p = a + b - c; pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line) if ctype != 3 else b''.join(plte[3 * v:3 * v + 3] for v in line))
+        pixels = [v >> (4 - 4 * (x % 2)) & 15 for x, v in ((x, line[x // 2]) for x in range(w))] \
+            if depth == 4 else line
+        rows.append(bytes(line) if ctype != 3 else b''.join(plte[3 * v:3 * v + 3] for v in pixels))
         prev = line
     return w, h, rows
 render, shot = read(sys.argv[1]), read(sys.argv[2])

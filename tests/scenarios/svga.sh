@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Kolbrin's SVGA side, headless through the real program: GIF entries opened from the
 # browser in the smallest mode that holds them (Delete goes on to the next entry), a picture
-# too big for 1024 x 768 not shown, and three tagged ANSIs shown side by side in S768.
+# too big for 1024 x 768 shown reduced to fit, and three tagged ANSIs shown side by side in S768.
 source "$(dirname "$0")/common.bash"
 scenario_start kolbrin "$1" "$2"
 samples=$(cd "$scenarios/../../samples" && pwd)
@@ -40,10 +40,13 @@ eval "$(png_stats "$work/m.png")"
     fail "moon: at $minx-$maxx x $miny-$maxy, not 16-303 x 10-189"
 grep -q "Description" "$work/b.txt" || fail "gifs: no browser after Esc"
 
-# VISTA.GIF (1280 x 960) is not shown: Enter leaves the browser on screen.
+# VISTA.GIF (1280 x 960) is shown reduced to fit: 1024 x 768, the whole screen.
 view "$work/big" "wait 10\ntap Enter\nwait 10\n$(shot v)\ntap Esc\nwait 10\n"
 [ "$status" -eq 0 ] || fail "big: status $status"
-[ -f "$work/v.txt" ] && grep -q "Description" "$work/v.txt" || fail "big: not the browser"
+eval "$(png_stats "$work/v.png")"
+[ "$width" = 1024 ] && [ "$height" = 768 ] || fail "big: frame ${width}x$height, not 1024x768"
+[ "$minx" -le 2 ] && [ "$maxx" -ge 1021 ] && [ "$miny" -le 2 ] && [ "$maxy" -ge 765 ] ||
+    fail "big: picture at $minx-$maxx x $miny-$maxy, not the whole screen"
 
 # Three tagged files, keypad + six times to S768: 240 columns centred at 512 - 120 = 392.
 view "$work/wide" "wait 10\ntap Space\ntap Down\ntap Space\ntap Down\ntap Space\nwait 3\n$(for i in 1 2 3 4 5 6; do printf 'tap KpPlus\\n'; done)wait 3\n$(shot t)\ntap Enter\nwait 20\n$(shot w)\ntap Esc\nwait 20\n$(shot e)\ntap Esc\nwait 10\n"

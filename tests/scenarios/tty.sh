@@ -102,6 +102,30 @@ wait_for "colours | grep -q $'\e\\\\[48;2;12;81;231mdunes.bin'" || fail "garbage
 tm send-keys Escape
 expect_restored "garbage" 0
 
+# A terminal smaller than the screen: one row short (80x24), the screen's rows with fewest
+# words share a row as half blocks, so the list and the status bar stay text; with 16 rows
+# more rows share; too narrow, a line says the size it needs; the screen comes back whole.
+start "$work/bin/kolbrin --display=tty"
+wait_for "screen | grep -q descent.ans" || fail "small: no browser"
+tm resize-window -x 80 -y 24
+wait_for "screen | tail -1 | grep -q 'Kolbrin v.*F1 help'" || fail "small 80x24: no status bar: $(screen)"
+screen | grep -q "descent.ans" && screen | grep -q "▀" || fail "small 80x24: not text and half blocks: $(screen)"
+[ "$(screen | grep -c '▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀')" = 1 ] ||
+    fail "small 80x24: not one row of half blocks: $(screen)"
+tm resize-window -x 80 -y 16
+wait_for "[ \$(screen | grep -c '▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀') -gt 5 ]" ||
+    fail "small 80x16: not rows of half blocks: $(screen)"
+screen | tail -1 | grep -q 'Kolbrin v.*F1 help' || fail "small 80x16: no status bar: $(screen)"
+screen | grep -q "F1 - Help" || fail "small 80x16: the words went: $(screen)"
+tm resize-window -x 70 -y 16
+wait_for "screen | tr '\n' ' ' | grep -q 'This 80x25 screen needs a terminal of 80x13 at least'" ||
+    fail "small 70x16: no line asking for the size: $(screen)"
+tm resize-window -x 80 -y 25
+wait_for "screen | grep -q descent.ans && ! screen | grep -q '▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀'" ||
+    fail "small: the whole screen did not come back: $(screen)"
+tm send-keys Escape
+expect_restored "small" 0
+
 # Typed keys arrive exactly as typed, however fast: a burst into the Ins mask prompt keeps
 # each character's Shift to itself ("*.bIN", not "*>BIN"), and a paste of 66 keys (30 typed
 # and rubbed out, then the mask and Enter) reaches the prompt whole, though the BIOS buffer

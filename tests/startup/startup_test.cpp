@@ -77,6 +77,17 @@ TEST_F(StartupTest, ModeSwitchMatchingRules) {
     }
 }
 
+TEST_F(StartupTest, AnsiSwitchSetsTheReadingOverTheConfiguration) {
+    AnsiReading = kAnsiReadingDos;
+    char* modern[] = {const_cast<char*>("KOLBRIN.EXE"), const_cast<char*>("--ansi=modern"),
+                      nullptr};
+    EXPECT_EQ(I_ParseCommandLine(2, modern), 0);  // no file mask
+    EXPECT_EQ(AnsiReading, kAnsiReadingModern);
+    char* dos[] = {const_cast<char*>("KOLBRIN.EXE"), const_cast<char*>("--ansi=DOS"), nullptr};
+    I_ParseCommandLine(2, dos);
+    EXPECT_EQ(AnsiReading, kAnsiReadingDos);
+}
+
 TEST_F(StartupTest, FileMasksReplaceTheIncludeListWithinItsSlots) {
     IncludeCount = 0;
     SlotCopy(IncludeList[IncludeCount++], "*.CFG");

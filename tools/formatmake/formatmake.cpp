@@ -76,7 +76,7 @@ std::string Pcb(const fm::Grid& g) {
             attribute = c.attribute;
             out += char(c.character);
         }
-        out += "\r\n";
+        // A full row wraps by itself; a line end after it would leave a blank row.
     }
     return out;
 }
@@ -169,7 +169,7 @@ std::string Utf8(const fm::Grid& g) {
                                              : ch;
             out += utf8(cp);
         }
-        out += "\x1b[0m\r\n";
+        out += "\x1b[0m";  // a full row wraps by itself
     }
     out += "\x1b[0m" + utf8(0x250C) + utf8(0x2500) + utf8(0x2510) + " " + utf8(0x2554) +
            utf8(0x2550) + utf8(0x2557) + " " + utf8(0x256D) + utf8(0x2501) + utf8(0x256E) + "\r\n";

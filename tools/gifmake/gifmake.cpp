@@ -2,7 +2,7 @@
 //   MOON.GIF     288 x 180, GIF87a, 16 colours: fits the 320 x 200 mode
 //   HARBOUR.GIF  640 x 350, GIF89a, a local colour table: the 640 x 400 mode
 //   RINGS.GIF    640 x 480, interlaced: the 640 x 480 mode
-//   VISTA.GIF    1280 x 960: larger than 1024 x 768, so the viewer declines it
+//   VISTA.GIF    1280 x 960: larger than 1024 x 768, so the viewer shows it reduced
 // Every run writes the same bytes: the pictures are drawn from arithmetic alone. Colour 0
 // of every file is black, the colour the viewer's screen is cleared to around a picture.
 #include <gif_lib.h>

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The scene's formats, made by formatmake: kolbrin-render draws each one pixel for pixel as
+# ansilove (run as a black box) does, and Kolbrin opens each one from the browser in the
+# text viewer (with the file's font and colours) and the VGA view, and writes it with Alt-B.
+source "$(dirname "$0")/common.bash"
+scenario_start kolbrin "$1" "$2"
+[ -x "$build/formatmake" ] || { echo "FAIL: no $build/formatmake"; exit 1; }
+[ -x "$build/kolbrin-render" ] || { echo "FAIL: no $build/kolbrin-render"; exit 1; }
+command -v ansilove >/dev/null || { echo "FAIL: no ansilove (scripts/install-deps)"; exit 1; }
+
+mkdir -p "$work/art" "$work/png" "$work/ansilove"
+make_file() { "$build/formatmake" "$1" "$work/art/$2" || fail "formatmake $1"; }
+make_file xb SKY.XB
+make_file xbz WIDE.XB
+make_file adf SKY.ADF
+make_file idf SKY.IDF
+make_file pcb SKY.PCB
+make_file avt SKY.AVT
+make_file tnd SKY.TND
+make_file utf8 MODERN.ANS
+
+# Same pixels as ansilove at 8 dots a cell. XBin without its non-blink flag and PCBoard show
+# attribute bit 7 as blink, as Kolbrin's ANSI and BIN do: ansilove always shows bright
+# backgrounds there, so those two are compared with -i (docs/formats.md).
+compare() {
+    local name=$1
+    shift
+    "$build/kolbrin-render" -q -b 8 "$@" -o "$work/png/$name.png" "$work/art/$name" ||
+        { fail "render $name: status $?"; return; }
+    ansilove -q -o "$work/ansilove/$name.png" "$work/art/$name" >/dev/null 2>&1 ||
+        { fail "ansilove $name: status $?"; return; }
+    result=$(python3 "$scenarios/png_pixels.py" "$work/png/$name.png" "$work/ansilove/$name.png")
+    [ $? -eq 0 ] || fail "$name differs from ansilove: $result"
+}
+compare SKY.XB -i
+compare WIDE.XB
+compare SKY.ADF
+compare SKY.IDF
+compare SKY.PCB -i
+compare SKY.TND
+
+# UTF-8 ANSI (which ansilove does not read): its 24-bit sky comes out in more than 16
+# colours, and its box line in CP437's lines.
+"$build/kolbrin-render" -q -o "$work/png/MODERN.png" "$work/art/MODERN.ANS" ||
+    fail "render MODERN.ANS: status $?"
+colours=$(python3 "$scenarios/png_pixels.py" --colours "$work/png/MODERN.png")
+[ "$colours" -gt 16 ] || fail "MODERN.ANS: $colours colours in the PNG"
+
+# Kolbrin itself: the file opened alone is shown in the text viewer with its own colours
+# (the sky's background is the file's entry 1, not the card's blue) and then ends.
+run() {
+    local script=$1
+    shift
+    printf '%b' "$script" > "$work/run.script"
+    (cd "$work/art" && "$build/kolbrin" --display=headless --frames=20000 \
+        --script="$work/run.script" "$@" > "$work/out.txt" 2> "$work/err.txt")
+    status=$?
+}
+shot() { printf 'snapshot %s/%s.png\n' "$work" "$1"; }
+for name in SKY.XB SKY.ADF SKY.IDF SKY.PCB SKY.AVT SKY.TND WIDE.XB MODERN.ANS; do
+    run "wait 40\n$(shot view)\ntap Esc\nwait 30\n" "$name"
+    cp "$work/view.png" "$work/view-$name.png"
+    [ "$status" -eq 0 ] || fail "$name: status $status"
+    grep -q "KOLBRIN" "$work/view.txt" || fail "$name: no title in the text viewer"
+    [ "$name" = MODERN.ANS ] && ! grep -q "┌─┐ ╔═╗ ┌─┐" "$work/view.txt" &&
+        fail "MODERN.ANS: the boxes are not CP437 lines"
+    eval "$(png_stats "$work/view.png")"
+    case $name in
+        # The XBin, ADF and iCE Draw files bring formatmake's dusk palette: entry 1 is
+        # (6, 8, 30) in DAC values.
+        SKY.XB | SKY.ADF | SKY.IDF | WIDE.XB) want=182079 ;;
+        SKY.TND | MODERN.ANS) want=0000aa ;;  # the nearest text colour of the sky's blues
+        *) want=0000aa ;;
+    esac
+    [ "$dominant" = "$want" ] || fail "$name: the text viewer's main colour is $dominant, not $want"
+done
+
+# The wide XBin (100 columns) pans like a wide BIN: Right shows columns past the 80th.
+run "wait 40\n$(shot left)\ntap Right\ntap Right\ntap Right\nwait 20\n$(shot right)\ntap Esc\nwait 30\n" WIDE.XB
+cmp -s "$work/left.txt" "$work/right.txt" && fail "WIDE.XB: Right did not pan"
+
+# The browser: Alt-B writes the XBin as SKY.BMP with the file's colours in its palette.
+rm -f "$work/art/"*.BMP
+pos=$(cd "$work/art" && ls | sort | grep -n '^SKY.XB$' | cut -d: -f1)
+run "wait 10\n$(for i in $(seq 2 "$pos"); do printf 'tap Down\\n'; done)combo Alt+B\nwait 30\ntap Esc\nwait 10\n"
+if [ -f "$work/art/SKY.BMP" ]; then
+    entry1=$(od -An -tu1 -j58 -N3 "$work/art/SKY.BMP" | tr -s ' ' | sed 's/^ //')
+    [ "$entry1" = "123 35 27" ] || fail "alt-b: palette entry 1 is '$entry1', not the file's"
+else
+    fail "alt-b: no SKY.BMP ($(ls "$work/art" | tr '\n' ' '))"
+fi
+
+# The VGA view (the "+" on the bar twice: VGAW) draws the TundraDraw sky in its own
+# colours: many more than 16 of them.
+run "wait 10\nclick left 65 9\nwait 5\nclick left 65 9\nwait 5\n$(for i in $(seq 2 "$(cd "$work/art" && ls | sort | grep -n '^SKY.TND$' | cut -d: -f1)"); do printf 'tap Down\\n'; done)tap Enter\nwait 80\n$(shot vga)\ntap Esc\nwait 30\ntap Esc\nwait 10\n"
+eval "$(png_stats "$work/vga.png")"
+[ "$colours" -gt 16 ] || fail "vga: the TundraDraw picture shows $colours colours"
+
+scenario_end formats

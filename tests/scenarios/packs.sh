@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Packs through the real program: a ZIP and an LHA pack browsed (a subfolder, a member
+# opened, ".." back out onto the pack's entry), "kolbrin PACK.ZIP" starting inside, the
+# pack read-only (Del, Alt-D, Alt-B say so, nothing is written), a hostile pack confined,
+# an encrypted member and a bomb refused with a message, a damaged pack told.
+source "$(dirname "$0")/common.bash"
+scenario_start kolbrin "$1" "$2"
+command -v bsdtar >/dev/null || fail "bsdtar (libarchive-tools) is not installed"
+command -v lha >/dev/null || fail "lha (jlha-utils) is not installed"
+packmake=$build/packmake
+
+mkdir -p "$work/art" "$work/src/sub" "$work/bad"
+printf '\033[1;36mHello from the pack\033[0m\r\n' > "$work/src/hello.ans"
+printf '\033[1;33mDeep in sub\033[0m\r\n' > "$work/src/sub/deep.ans"
+printf 'Cool Group Pack 2024\r\nsecond line\r\n' > "$work/src/FILE_ID.DIZ"
+(cd "$work/src" && bsdtar -cf "$work/art/PACK.ZIP" --format zip FILE_ID.DIZ hello.ans sub &&
+    lha a "$work/art/OLD.LZH" hello.ans sub/deep.ans > /dev/null) || fail "cannot make the packs"
+printf 'plain\r\n' > "$work/art/plain.ans"
+
+run() {
+    local dir=$1 script=$2
+    shift 2
+    printf '%b' "$script" > "$work/run.script"
+    (cd "$dir" && "$build/kolbrin" --display=headless --frames=20000 \
+        --script="$work/run.script" "$@" > "$work/out.txt" 2> "$work/err.txt")
+    status=$?
+}
+row() { sed -n "$(($2 + 1))p" "$work/$1"; }
+attr() { sed -n "$(($3 + 27))p" "$work/$1" | cut -c$(($2 * 2 + 1))-$(($2 * 2 + 2)); }
+name_at() { row "$1" "$2" | LC_ALL=C.UTF-8 sed -E 's/^.{4}(.{12}).*/\1/; s/ *$//'; }
+description_at() { row "$1" "$2" | LC_ALL=C.UTF-8 sed -E 's/^.{34}(.{30}).*/\1/; s/ *$//'; }
+expect_name() {
+    [ "$(name_at "$1" "$2")" = "$3" ] || fail "$4: row $2 shows '$(name_at "$1" "$2")', not '$3'"
+}
+shot() { printf 'snapshot %s/%s.png\n' "$work" "$1"; }
+listing() { ls -A "$1" | sort | tr '\n' ' '; }
+
+# The list: both packs with their descriptions. Enter on PACK.ZIP lists its members, SUB
+# its own; deep.ans opens; ".." twice comes back out, on pack.zip.
+before=$(listing "$work/art")
+run "$work/art" "wait 10\n$(shot l0)\ntap Down\ntap Enter\nwait 10\n$(shot l1)\ntap End\ntap Home\ntap Down\ntap Down\ntap Down\ntap Enter\nwait 10\n$(shot l2)\ntap Home\ntap Enter\nwait 20\n$(shot l3)\ntap Esc\nwait 10\ntap Down\ntap Enter\nwait 10\n$(shot l4)\ntap Down\ntap Down\ntap Enter\nwait 10\n$(shot l5)\ntap Esc\nwait 10\n"
+[ "$status" -eq 0 ] || fail "zip: status $status"
+expect_name l0.txt 1 old.lzh "list"
+[ "$(description_at l0.txt 1)" = "<-- Pack" ] || fail "list: old.lzh is described '$(description_at l0.txt 1)'"
+expect_name l0.txt 2 pack.zip "list"
+[ "$(description_at l0.txt 2)" = "Cool Group Pack 2024" ] ||
+    fail "list: pack.zip is described '$(description_at l0.txt 2)', not its FILE_ID.DIZ"
+expect_name l1.txt 1 file_id.diz "zip"
+expect_name l1.txt 2 hello.ans "zip"
+expect_name l1.txt 3 .. "zip"
+expect_name l1.txt 4 SUB "zip"
+expect_name l2.txt 1 deep.ans "zip subfolder"
+grep -q "Deep in sub" "$work/l3.txt" || fail "zip: the member does not open"
+expect_name l4.txt 1 file_id.diz "zip: up from the subfolder"
+expect_name l5.txt 2 pack.zip "zip: out of the pack"
+[ "$(attr l5.txt 4 2)" = 1F ] || fail "zip: out of the pack, not on its entry"
+[ "$(listing "$work/art")" = "$before" ] || fail "zip: files changed: $(listing "$work/art")"
+
+# The LHA pack the same way.
+run "$work/art" "wait 10\ntap Enter\nwait 10\n$(shot h1)\ntap Down\ntap Down\ntap Enter\nwait 10\n$(shot h2)\ntap Home\ntap Enter\nwait 20\n$(shot h3)\ntap Esc\nwait 10\ntap Down\ntap Enter\nwait 10\ntap Down\ntap Enter\nwait 10\n$(shot h4)\ntap Esc\nwait 10\n"
+expect_name h1.txt 1 hello.ans "lha"
+expect_name h1.txt 3 SUB "lha"
+expect_name h2.txt 1 deep.ans "lha subfolder"
+grep -q "Deep in sub" "$work/h3.txt" || fail "lha: the member does not open"
+expect_name h4.txt 1 old.lzh "lha: out of the pack"
+[ "$(attr h4.txt 4 1)" = 1F ] || fail "lha: out of the pack, not on its entry"
+
+# "kolbrin PACK.ZIP" starts inside it.
+run "$work/art" "wait 10\n$(shot s1)\ntap Esc\nwait 10\n" PACK.ZIP
+[ "$status" -eq 0 ] || fail "start inside: status $status"
+expect_name s1.txt 1 file_id.diz "start inside"
+expect_name s1.txt 2 hello.ans "start inside"
+
+# Read-only: Del, Alt-D and Alt-B say so; nothing appears beside the pack or anywhere.
+run "$work/art" "wait 10\ntap Down\ntap Enter\nwait 10\ntap Down\ntap Del\nwait 5\n$(shot r1)\ntap Y\nwait 5\ncombo Alt+D\nwait 5\n$(shot r2)\ntap Space\nwait 5\ncombo Alt+B\nwait 5\n$(shot r3)\ntap Space\nwait 5\n$(shot r4)\ntap Esc\nwait 10\n"
+grep -q "The pack is read-only: nothing is deleted" "$work/r1.txt" || fail "del: no read-only note"
+grep -q "The pack is read-only: no description file is written" "$work/r2.txt" || fail "alt-d: no read-only note"
+grep -q "The pack is read-only: no bitmap is written" "$work/r3.txt" || fail "alt-b: no read-only note"
+expect_name r4.txt 2 hello.ans "read-only: hello.ans still listed"
+[ "$(listing "$work/art")" = "$before" ] || fail "read-only: files changed: $(listing "$work/art")"
+
+# A hostile pack: names that climb out, absolute, with a drive letter or backslashes stay
+# inside; the link is left out; of two dup.ans the first is read; the encrypted member
+# is listed and refused with a message; so is a bomb of 2 GB of zeros.
+mkdir -p "$work/hostile"
+printf 'secret art\r\n' > "$work/secret.ans"
+"$packmake" "$work/hostile/EVIL.TAR" tar '../../escape.ans=up and out' '/abs.ans=absolute' \
+    'C:\DOS\drive.ans=with a drive' 'link.ans->/etc/passwd' 'hard.ans=>abs.ans' \
+    'dup.ans=first of two' 'dup.ans=second of two' || fail "cannot make the hostile pack"
+"$packmake" "$work/hostile/LOCKED.ZIP" zip 'hidden.ans=?secret art' || fail "cannot make the locked pack"
+"$packmake" "$work/hostile/BOMB.ZIP" zip 'zeros.ans=0x2147483648' 'note.ans=not a bomb' ||
+    fail "cannot make the bomb"
+run "$work/hostile" "wait 10\ntap Down\ntap Enter\nwait 10\n$(shot e1)\ntap Down\ntap Enter\nwait 20\n$(shot e2)\ntap Esc\nwait 10\ntap Home\ntap Down\ntap Down\ntap Down\ntap Enter\nwait 10\ntap Down\ntap Enter\nwait 10\ntap Enter\nwait 10\n$(shot e3)\ntap Space\nwait 5\ntap Home\ntap Down\ntap Enter\nwait 10\ntap Home\ntap Enter\nwait 10\n$(shot e4)\ntap Down\ntap Enter\nwait 10\n$(shot e5)\ntap Space\nwait 5\ntap Esc\nwait 10\n"
+[ "$status" -eq 0 ] || fail "hostile: status $status"
+for n in abs.ans dup.ans escape.ans DOS; do grep -q " $n " "$work/e1.txt" || fail "hostile: $n not listed"; done
+! grep -q "link.ans\|hard.ans" "$work/e1.txt" || fail "hostile: a link is listed"
+grep -q "first of two" "$work/e2.txt" || fail "hostile: dup.ans is not the first of the two"
+[ ! -e "$work/escape.ans" ] && [ ! -e /abs.ans ] || fail "hostile: a member got out"
+grep -q "hidden.ans is encrypted: not read" "$work/e3.txt" || fail "encrypted: no message"
+grep -q "zeros.ans" "$work/e4.txt" || fail "bomb: zeros.ans not listed"
+grep -q "zeros.ans is too large to open from a pack" "$work/e5.txt" || fail "bomb: no message"
+
+# A damaged pack says so, and the browser goes on.
+head -c 300 "$work/art/PACK.ZIP" > "$work/bad/CUT.ZIP"
+printf 'not a pack at all\r\n' > "$work/bad/JUNK.ZIP"
+printf 'fine\r\n' > "$work/bad/fine.ans"
+run "$work/bad" "wait 10\ntap Enter\nwait 10\n$(shot d1)\ntap Space\nwait 10\ntap Home\ntap Down\ntap Down\ntap Enter\nwait 10\n$(shot d2)\ntap Down\ntap Down\ntap Enter\nwait 10\n$(shot d3)\ntap Space\nwait 10\ntap Home\ntap Down\ntap Enter\nwait 10\n$(shot d4)\ntap Esc\nwait 10\ntap Esc\nwait 10\n"
+[ "$status" -eq 0 ] || fail "damaged: status $status"
+grep -q "CUT.ZIP: damaged pack" "$work/d1.txt" || fail "damaged: no message for CUT.ZIP"
+expect_name d1.txt 1 file_id.diz "damaged: what could be read is listed"
+expect_name d2.txt 1 cut.zip "damaged: out of it again"
+grep -q "JUNK.ZIP: damaged pack" "$work/d3.txt" || fail "damaged: no message for JUNK.ZIP"
+grep -q "fine" "$work/d4.txt" || fail "damaged: the browser does not go on"
+
+scenario_end packs
