@@ -38,7 +38,9 @@ target_link_libraries(runtime PUBLIC machine)
 
 sources_of(svgakit_sources kits/svga)
 add_library(svgakit STATIC ${svgakit_sources})
-target_link_libraries(svgakit PUBLIC runtime ${KOLBRIN_WEB_LIBS}/lib/libgif.a)
+target_link_libraries(svgakit PUBLIC runtime ${KOLBRIN_WEB_LIBS}/lib/libgif.a
+  ${KOLBRIN_WEB_LIBS}/lib/libpng.a ${KOLBRIN_WEB_LIBS}/lib/libturbojpeg.a
+  ${KOLBRIN_WEB_LIBS}/lib/libimagequant.a ${KOLBRIN_WEB_LIBS}/lib/libz.a)
 sources_of(bgi_sources kits/bgi)
 add_library(bgi STATIC ${bgi_sources} ${generated}/stroke_fonts_data.cpp)
 target_link_libraries(bgi PUBLIC runtime)

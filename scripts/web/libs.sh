@@ -2,7 +2,8 @@
 # The C libraries the web build links, compiled with emcc from Debian's own source packages
 # (emscripten's "ports" would download them from elsewhere):
 #   scripts/web/libs.sh PREFIX
-# leaves PREFIX/include and PREFIX/lib/lib*.a: giflib (GIF pictures), zlib and libarchive
+# leaves PREFIX/include and PREFIX/lib/lib*.a: giflib, libpng, libjpeg-turbo (its turbojpeg
+# library) and libimagequant (pictures), zlib and libarchive
 # (packs: ZIP, LHA, RAR, 7z, tar and gzip; the filters that need bzip2, xz, lzma or zstd
 # are left out), libvterm (the screen of child programs, which the page cannot start, but
 # the machine is built with it), and libtermkey's header only (the host options know the
@@ -12,7 +13,7 @@
 # already holds them.
 set -euo pipefail
 prefix=$(mkdir -p "$1" && cd "$1" && pwd)
-libs=(gif vterm z archive)
+libs=(gif vterm z archive png turbojpeg imagequant)
 done_already=1
 for lib in "${libs[@]}"; do [ -f "$prefix/lib/lib$lib.a" ] || done_already=0; done
 [ -f "$prefix/include/termkey.h" ] || done_already=0
@@ -87,6 +88,32 @@ compile archive "$work/archive-objects" -DHAVE_CONFIG_H -I"$work/archive-config"
     -I"$prefix/include" -- $(ls "$archive"/libarchive/*.c | grep -v -E 'windows|_test')
 cp "$archive/libarchive/archive.h" "$archive/libarchive/archive_entry.h" "$prefix/include/"
 
+png=$(fetch libpng1.6)
+cp "$png/scripts/pnglibconf.h.prebuilt" "$prefix/include/pnglibconf.h"
+compile png "$work/png-objects" -I"$prefix/include" -- \
+    "$png"/png.c "$png"/pngerror.c "$png"/pngget.c "$png"/pngmem.c "$png"/pngpread.c \
+    "$png"/pngread.c "$png"/pngrio.c "$png"/pngrtran.c "$png"/pngrutil.c "$png"/pngset.c \
+    "$png"/pngtrans.c "$png"/pngwio.c "$png"/pngwrite.c "$png"/pngwtran.c "$png"/pngwutil.c
+cp "$png/png.h" "$png/pngconf.h" "$prefix/include/"
+
+quant=$(fetch libimagequant)
+compile imagequant "$work/imagequant-objects" -std=c99 -DNDEBUG -- \
+    "$quant"/libimagequant.c "$quant"/blur.c "$quant"/kmeans.c "$quant"/mediancut.c \
+    "$quant"/mempool.c "$quant"/nearest.c "$quant"/pam.c
+cp "$quant/libimagequant.h" "$prefix/include/"
+
+# libjpeg-turbo through its own CMake build (a few checks; no SIMD in WebAssembly). Its
+# size_t check answers nonsense under emcc, so the answer is given.
+jpeg=$(fetch libjpeg-turbo)
+if [ ! -f "$prefix/lib/libturbojpeg.a" ]; then
+    emcmake cmake -S "$jpeg" -B "$work/jpeg-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DWITH_SIMD=0 -DENABLE_SHARED=0 -DENABLE_STATIC=1 -DWITH_TURBOJPEG=1 -DWITH_JAVA=0 \
+        -DHAVE_SIZE_T=TRUE -DSIZE_T=4 >/dev/null
+    cmake --build "$work/jpeg-build" --target turbojpeg-static -j"${KOLBRIN_WEB_JOBS:-8}"
+    cp "$work/jpeg-build/libturbojpeg.a" "$prefix/lib/"
+    cp "$jpeg/turbojpeg.h" "$prefix/include/"
+fi
+
 termkey=$(fetch libtermkey)
 cp "$termkey/termkey.h" "$prefix/include/"
-echo "web-libs: giflib, zlib, libarchive and libvterm built for the web in $prefix"
+echo "web-libs: the C libraries are built for the web in $prefix"
