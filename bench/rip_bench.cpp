@@ -1,5 +1,5 @@
 // The RIP viewer on a 100 KB script of bulletin-board-style art: the file read in 2,048-byte
-// chunks, every command interpreted and drawn on the EGA screen (aim: under 20 ms a script).
+// chunks, every command interpreted and drawn on the EGA screen (aim: under 15 ms a script).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -45,6 +45,7 @@ void BM_RipView100K(benchmark::State& state) {
         m.Service();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(script.size()));
+    state.counters["aim_ms"] = 15;
     I_ResetModules();
     pc::SetCurrent(nullptr);
     fs::remove_all(root);

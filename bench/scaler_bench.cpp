@@ -1,9 +1,11 @@
 // How long the window's CPU scaler takes for a frame: the text screen (720x400) into the
-// default window (scale 2, 640x480), a larger one, and a full-HD screen.
+// default window (640x480), a larger one, and a full-HD screen (aim: every one under 0.5 ms),
+// beside the memory write limit for the scaled frame.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "bench/write_limit.h"
 #include "host/sharp_scaler.h"
 
 namespace {
@@ -20,10 +22,11 @@ void BM_SharpScaler(benchmark::State& state) {
     std::vector<uint32_t> dst(size_t(dst_w) * size_t(dst_h));
     host::SharpScaler scaler;
     scaler.Configure(src_w, src_h, dst_w, dst_h);
-    for (auto _ : state) {
+    benchlimit::RunAgainstLimit(state, dst.size() * sizeof(uint32_t), [&] {
         scaler.Scale(src.data(), dst.data(), dst_w);
         benchmark::DoNotOptimize(dst.data());
-    }
+    });
+    state.counters["aim_us"] = 500;
     state.SetLabel(std::to_string(src_w) + "x" + std::to_string(src_h) + " to " +
                    std::to_string(dst_w) + "x" + std::to_string(dst_h));
 }

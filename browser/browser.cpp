@@ -18,12 +18,14 @@
 #include "decode/anim.h"
 #include "decode/ansi.h"
 #include "decode/bin.h"
+#include "decode/picture.h"
 #include "decode/scene.h"
 #include "decode/zmr.h"
 #include "extras/crc.h"
 #include "extras/info.h"
 #include "extras/saver.h"
 #include "extras/scroll.h"
+#include "graphics/bmp.h"
 #include "graphics/gif.h"
 #include "graphics/picture.h"
 #include "graphics/rip.h"
@@ -238,8 +240,14 @@ void DeleteHighlighted() {
     }
     DIR_DrawBox(DeleteBoxImage);
     const uint16_t key = IN_WaitInput();
-    if (key == kLeftClick || std::toupper(key & 0xFF) != 'Y' || !ValidIndex(CursorIndex) ||
-        rt::unlink(FileList[CursorIndex].name) != 0) {
+    if (key == kLeftClick || std::toupper(key & 0xFF) != 'Y' || !ValidIndex(CursorIndex)) {
+        DIR_DrawScreen();
+        return;
+    }
+    if (rt::unlink(FileList[CursorIndex].name) != 0) {
+        // Said, and the entry stays: the file is still there.
+        DIR_NoticeF("%s was not deleted: %s", FileList[CursorIndex].name,
+                    rt::strerror(rt::errno_code));
         DIR_DrawScreen();
         return;
     }
@@ -319,6 +327,25 @@ void ToggleTag() {
     RedrawRows();
 }
 
+// A file of the user's already there under the bitmap's name is replaced only when the user
+// says so; the picture itself is left to the writer, which refuses it.
+bool MayWriteBitmapOver(const char* picture) {
+    char bmp[kAnsiNameRoom];
+    SlotCopy(bmp, picture);
+    PIC_MakeBmpName(bmp, sizeof bmp);
+    rt::ffblk found{};
+    if (rt::findfirst(bmp, &found, rt::FA_HIDDEN | rt::FA_RDONLY) != 0) return true;
+    if (PIC_SameFile(picture, bmp)) return true;
+    char question[kNoticeLines * kNoticeTextColumns];
+    std::snprintf(question, sizeof question,
+                  "%s is there already. Replace it with the bitmap "
+                  "of %s? (Y/N)",
+                  found.ff_name, picture);
+    const bool yes = DIR_Ask(question);
+    DIR_DrawScreen();
+    return yes;
+}
+
 void WriteBmp() {
     if (!ValidIndex(CursorIndex)) return;
     if (DIR_InPack()) {
@@ -326,10 +353,13 @@ void WriteBmp() {
         return;
     }
     FileEntry& entry = FileList[CursorIndex];
+    if (entry.type != FT_BIN && entry.type != FT_ANSI && !SCENE_IsSceneType(entry.type)) return;
     // The writer turns the path into the bitmap's name only once the bitmap is written, so
     // the entry takes that name (LOGO.BIN -> LOGO.BMP) only then.
     char path[kAnsiNameRoom];
     SlotCopy(path, entry.name);
+    if (!MayWriteBitmapOver(path)) return;
+    BMP_ClearFailure();
     if (entry.type == FT_BIN) {
         BIN_View(path, kBinActionBmp, sizeof path);
     } else if (entry.type == FT_ANSI) {
@@ -342,6 +372,11 @@ void WriteBmp() {
     if (std::strcmp(path, entry.name) != 0) DIR_RenameEntry(CursorIndex, path);
     TXT_SetCursor(CursorShape::Hidden);
     DIR_RedrawAll();
+    // A failure said on the standard error stream is said on the screen as well.
+    if (BmpFailure[0] != '\0') {
+        DIR_Notice(BmpFailure);
+        DIR_DrawScreen();
+    }
 }
 
 void Saver() {

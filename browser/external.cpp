@@ -1,5 +1,6 @@
 // External commands, the function keys and the shell: each runs another program with the
-// viewer swapped out, and none reports how that went.
+// viewer swapped out. A shell that could not be started is said on the screen; the others
+// report nothing (a function key's failure goes to the debug log).
 #include "browser/external.h"
 
 #include <cstdio>
@@ -7,9 +8,11 @@
 
 #include "browser/config.h"
 #include "browser/filelist.h"
+#include "browser/notice.h"
 #include "browser/screen.h"
 #include "runtime/conio.h"
 #include "runtime/stdio.h"
+#include "startup/debug.h"
 #include "startup/startup.h"
 #include "store/slot.h"
 #include "swap/swap.h"
@@ -53,6 +56,18 @@ bool ComposeCommand(const char* command, const char* name, char* out) {
     }
     out[kept] = '\0';
     return true;
+}
+
+const char* SwapFailureText(int16_t result) {
+    switch (result) {
+        case kSwapNoPlace:
+            return "no XMS or EMS to swap Kolbrin out to, and the swap file could not be "
+                   "written in this directory";
+        case kSwapNotStarted:
+            return "the program could not be started";
+        default:
+            return "memory is not laid out as Kolbrin expects";
+    }
 }
 
 void RestoreBrowser() {
@@ -106,16 +121,24 @@ void DIR_RunFunctionKey(int16_t slot) {
     TXT_SetTextMode();
     rt::printf("Executing Alt-F%d, \"%s %s\". . .", slot + 1, program, arguments);
     uint8_t child_code = 0;
-    SWAP_Exec(program, arguments, &child_code, kSwapFileName);
+    const int16_t result = SWAP_Exec(program, arguments, &child_code, kSwapFileName);
     RestoreBrowser();
+    // Not said on the screen, as for every runner of other programs; the debug log keeps it.
+    if (result != kSwapOk && DebugMode) {
+        DBG_Log("DIR_RunFunctionKey: Alt-F%d, %s: %s", slot + 1, program, SwapFailureText(result));
+    }
 }
 
 void DIR_RunShell() {
     TXT_SetTextMode();
     rt::printf("Kolbrin Swapping out...\n");
     uint8_t child_code = 0;
-    SWAP_Exec(CommandInterpreter != nullptr ? CommandInterpreter : "c:command.com", "", &child_code,
-              kSwapFileName);
+    const char* shell = CommandInterpreter != nullptr ? CommandInterpreter : "c:command.com";
+    const int16_t result = SWAP_Exec(shell, "", &child_code, kSwapFileName);
     TXT_SetCursor(CursorShape::Hidden);
     RestoreBrowser();
+    if (result != kSwapOk) {
+        DIR_NoticeF("The shell %s was not started: %s", shell, SwapFailureText(result));
+        DIR_DrawScreen();
+    }
 }

@@ -12,6 +12,7 @@
 #include "runtime/dir.h"
 #include "runtime/dos.h"
 #include "startup/debug.h"
+#include "store/scratch_file.h"
 #include "store/slot.h"
 
 int16_t FileListCount = 0;
@@ -76,6 +77,8 @@ void AddFiles() {
     for (int done = rt::findfirst("*.*", &found, 0); done == 0; done = rt::findnext(&found)) {
         if (!DIR_IsIncluded(found.ff_name) || DIR_IsExcluded(found.ff_name)) continue;
         if (found.ff_fsize == 0) continue;
+        // The program's own scratch and swap files are no pictures.
+        if (SCR_IsOwnName(found.ff_name)) continue;
         ++FilesFound;
         if (FileListCount >= kListedFileLimit) continue;
         FileEntry& e = NextRecord();

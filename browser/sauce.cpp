@@ -9,6 +9,7 @@
 #include "runtime/stdio.h"
 #include "runtime/string.h"
 #include "startup/debug.h"
+#include "store/scratch_file.h"
 #include "store/slot.h"
 
 SauceBlock SauceRecord = {};
@@ -334,13 +335,6 @@ void CopyUnlistedLines(rt::FILE* old, rt::FILE* out, int count) {
     if (keep && !line_start) rt::fputs("\n", out);
 }
 
-// The new file is written beside the old one under this name, then renamed over it.
-void ScratchName(const char* name, char* out, size_t size) {
-    const char* dot = std::strrchr(name, '.');
-    const int base = dot != nullptr ? int(dot - name) : int(std::strlen(name));
-    std::snprintf(out, size, "%.*s.$$$", base, name);
-}
-
 }  // namespace
 
 int16_t DIR_WriteDescriptions() {
@@ -350,10 +344,16 @@ int16_t DIR_WriteDescriptions() {
     // (the link stays); one that leads out of it is refused below like a read-only file.
     char name[rt::MAXPATH];
     if (rt::truename(file_name, name, sizeof name) != 0) SlotCopy(name, file_name);
+    // Written beside the old file under a name of the program's own, then put in its place.
     char scratch[rt::MAXPATH];
-    ScratchName(name, scratch, sizeof scratch);
-    rt::FILE* file = rt::fopen(scratch, "w");
-    if (file == nullptr) return -1;
+    const int handle = SCR_Create(name, scratch, sizeof scratch);
+    if (handle < 0) return -1;
+    rt::FILE* file = rt::fdopen(handle, "w");
+    if (file == nullptr) {
+        rt::close(handle);
+        rt::unlink(scratch);
+        return -1;
+    }
     rt::REGS r{};
     r.h.ah = 0x2A;  // the system date
     rt::int86(0x21, &r, &r);
@@ -384,14 +384,8 @@ int16_t DIR_WriteDescriptions() {
         rt::unlink(scratch);
         return -1;
     }
-    // DOS renames only onto a free name: the old file goes first (a read-only one stays,
-    // and so does its content). Should the rename still fail, the complete new file stays
-    // under the scratch name.
-    if (rt::unlink(name) != 0 && rt::errno_code != rt::kErrNoEntry) {
-        rt::unlink(scratch);
-        return -1;
-    }
-    return rt::rename(scratch, name) == 0 ? 0 : -1;
+    // In the old file's place in one step: a read-only one stays, and so does its content.
+    return SCR_Replace(scratch, name);
 }
 
 void DIR_ResetSauce() {

@@ -82,16 +82,28 @@ bool SameName(const char* a, const char* b) {
     return rt::stricmp(a, b) == 0;
 }
 
-// Two names of one file: the same name, or the same fully qualified name through the links
-// on the way.
-bool SameFile(const char* a, const char* b) {
-    if (SameName(a, b)) return true;
-    char full_a[rt::MAXPATH], full_b[rt::MAXPATH];
-    return rt::truename(a, full_a, sizeof full_a) == 0 &&
-           rt::truename(b, full_b, sizeof full_b) == 0 && SameName(full_a, full_b);
+// The file a name leads to, as DOS tells it; false when it cannot be opened.
+bool IdentityOf(const char* name, rt::FileIdentity* identity) {
+    const int handle = rt::open(name, rt::kOpenRead | rt::kOpenBinary);
+    if (handle < 0) return false;
+    const bool known = rt::fileidentity(handle, identity) == 0;
+    rt::close(handle);
+    return known;
 }
 
 }  // namespace
+
+bool PIC_SameFile(const char* a, const char* b) {
+    if (SameName(a, b)) return true;
+    char full_a[rt::MAXPATH], full_b[rt::MAXPATH];
+    if (rt::truename(a, full_a, sizeof full_a) == 0 &&
+        rt::truename(b, full_b, sizeof full_b) == 0 && SameName(full_a, full_b)) {
+        return true;
+    }
+    // Two names of one file (a hard link): the same file by device and index.
+    rt::FileIdentity first, second;
+    return IdentityOf(a, &first) && IdentityOf(b, &second) && first == second;
+}
 
 void PIC_MakeBmpName(char* path, size_t room) {
     static const char kExtension[] = ".BMP";
@@ -117,9 +129,10 @@ bool PIC_MakePicture(char* path, size_t room, int32_t length) {
     }
     // The bitmap never replaces the picture it is made from (NAME.BMP shown as ANSI, or a
     // name that leads to the same file).
-    if (SameFile(path, bmp)) {
+    BMP_ClearFailure();
+    if (PIC_SameFile(path, bmp)) {
         if (DebugMode) DBG_Log("Open Failed!");
-        rt::eprintf("ARGH: %s is the picture itself, not overwritten by its bitmap\n", bmp);
+        BMP_SayFailure("ARGH: %s is the picture itself, not overwritten by its bitmap", bmp);
         return false;
     }
     if (!BMP_Write(bmp, length)) return false;

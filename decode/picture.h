@@ -12,6 +12,9 @@ enum class PictureSource : uint8_t { Ansi, Bin };
 // and leaves the screen in 25-line text mode. Returns the display's result.
 int16_t PIC_Present(int32_t length, PictureSource source);
 
+// Two names of one file: the same name, the same true name through links, or one file by
+// its device and index (a hard link).
+bool PIC_SameFile(const char* a, const char* b);
 // NAME.EXT becomes NAME.BMP in place (a name without "." gets ".BMP" added), within `room`
 // bytes.
 void PIC_MakeBmpName(char* path, size_t room);

@@ -1,15 +1,19 @@
 #include "graphics/bmp.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "browser/config.h"
 #include "graphics/vga_cells.h"
+#include "runtime/dir.h"
 #include "runtime/io.h"
 #include "runtime/stdio.h"
 #include "startup/debug.h"
 #include "store/line_store.h"
 #include "store/percent.h"
+#include "store/scratch_file.h"
 
 namespace {
 
@@ -38,11 +42,25 @@ bool WriteAll(int handle, const uint8_t* bytes, uint32_t count) {
 }
 
 void ReportFailure() {
-    rt::perror("ARGH");
+    BMP_SayFailure("ARGH: %s", rt::strerror(rt::errno_code));
     if (DebugMode) Debug_Pause();
 }
 
 }  // namespace
+
+char BmpFailure[160] = "";
+
+void BMP_ClearFailure() {
+    BmpFailure[0] = '\0';
+}
+
+void BMP_SayFailure(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(BmpFailure, sizeof BmpFailure, format, args);
+    va_end(args);
+    rt::eprintf("%s\n", BmpFailure);
+}
 
 static uint8_t TopRow[kRowRoom], BottomRow[kRowRoom];
 static uint8_t Header[kBmpPixelOffset];
@@ -95,8 +113,8 @@ bool BMP_Write(const char* name, int32_t n) {
         DBG_Log("Opening %s", name);
         Debug_Pause();
     }
-    const int handle =
-        rt::open(name, rt::kOpenWrite | rt::kOpenCreate | rt::kOpenTruncate | rt::kOpenBinary);
+    char scratch[rt::MAXPATH];
+    const int handle = SCR_Create(name, scratch, sizeof scratch);
     if (handle < 0) {
         if (DebugMode) DBG_Log("Open Failed!");
         ReportFailure();
@@ -118,11 +136,16 @@ bool BMP_Write(const char* name, int32_t n) {
     }
     int error = rt::errno_code;
     const bool closed = rt::close(handle) == 0;
-    if (ok && closed) return true;
-    if (ok) error = rt::errno_code;
-    // A short file is no picture: it goes, and the failure is told as an open failure is.
+    if (ok && !closed) error = rt::errno_code;
+    // Only a whole bitmap takes the name (a file there is replaced in one step); a short one
+    // goes, and the failure is told as an open failure is.
+    if (ok && closed) {
+        if (SCR_Replace(scratch, name) == 0) return true;
+        error = rt::errno_code;
+    } else {
+        rt::unlink(scratch);
+    }
     if (DebugMode) DBG_Log("Write Failed!");
-    rt::unlink(name);
     rt::errno_code = error;
     ReportFailure();
     return false;

@@ -79,6 +79,22 @@ bool ReadOption(const std::string& word, HostOptions* options, std::string* erro
         options->scale = int(scale);
         return true;
     }
+    if (name == "--tty-graphics") {
+        static const std::pair<const char*, TtyGraphics> kModes[] = {
+            {"auto", TtyGraphics::Auto},
+            {"sixel", TtyGraphics::Sixel},
+            {"kitty", TtyGraphics::Kitty},
+            {"iterm", TtyGraphics::Iterm},
+            {"symbols", TtyGraphics::Symbols}};
+        for (const auto& [word, mode] : kModes) {
+            if (value == word) {
+                options->tty_graphics = mode;
+                return true;
+            }
+        }
+        *error = "--tty-graphics must be auto, sixel, kitty, iterm or symbols, not '" + value + "'";
+        return false;
+    }
     if (name == "--tty-fps") {
         uint64_t fps = 0;
         if (!ReadNumber(value, 1, kMaxTtyFps, &fps)) {
@@ -162,6 +178,10 @@ std::string HostOptionsHelp() {
         "                          (1 to 70, default " +
         std::to_string(kDefaultTtyFps) +
         ")\n"
+        "  --tty-graphics=auto|sixel|kitty|iterm|symbols\n"
+        "                          in a terminal, graphics modes as sixels, kitty or iTerm2\n"
+        "                          pictures, or block symbols (default: as the terminal\n"
+        "                          answers and its variables say)\n"
         "  --report                print the end frame and exit status on stderr\n"
         "  --version               the program's name and version\n"
         "  --help, --help-host     this list\n"

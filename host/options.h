@@ -12,19 +12,23 @@ namespace host {
 
 enum class Display : uint8_t { Default, Sdl, Headless, Tty };
 
+// How a terminal shows graphics modes: asked of the terminal and its variables, or chosen.
+enum class TtyGraphics : uint8_t { Auto, Sixel, Kitty, Iterm, Symbols };
+
 struct HostOptions {
     Display display = Display::Default;
-    std::string script_path;                // --script=FILE
-    uint64_t frame_limit = 0;               // --frames=N; 0: no limit
-    std::string snapshot_path;              // --snapshot=FILE.png, taken when the program ends
-    int scale = 0;                          // --scale=N; 0: the back-end's default
-    bool fullscreen = false;                // --fullscreen
-    int tty_fps = 0;                        // --tty-fps=N; 0: the terminal's default
-    bool help = false;                      // --help-host
-    bool version = false;                   // --version
-    bool report = false;                    // --report: the end frame and status on stderr
-    pc::Profile profile;                    // --cpu=, --conventional=, --ems-pages=, ...
-    std::vector<std::string> program_args;  // the words left for the program
+    std::string script_path;    // --script=FILE
+    uint64_t frame_limit = 0;   // --frames=N; 0: no limit
+    std::string snapshot_path;  // --snapshot=FILE.png, taken when the program ends
+    int scale = 0;              // --scale=N; 0: the back-end's default
+    bool fullscreen = false;    // --fullscreen
+    int tty_fps = 0;            // --tty-fps=N; 0: the terminal's default
+    TtyGraphics tty_graphics = TtyGraphics::Auto;  // --tty-graphics=...
+    bool help = false;                             // --help-host
+    bool version = false;                          // --version
+    bool report = false;                           // --report: the end frame and status on stderr
+    pc::Profile profile;                           // --cpu=, --conventional=, --ems-pages=, ...
+    std::vector<std::string> program_args;         // the words left for the program
 };
 
 constexpr int kMaxScale = 16;

@@ -109,6 +109,7 @@ int Run(int argc, char** argv, const ProgramInfo& program) {
             return kUsageStatus;
         }
         if (options.tty_fps != 0) link->SetPictureRate(options.tty_fps);
+        link->SetGraphics(options.tty_graphics);
         return RunOnMachine(program, options, *link, control, name, OwnFile(),
                             [&](pc::Machine& machine) { link->Close(&machine); });
     }

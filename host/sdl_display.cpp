@@ -98,6 +98,7 @@ std::unique_ptr<SdlLink> SdlLink::Open(const WindowOptions& options, RunControl&
         return nullptr;
     }
     SDL_SetWindowMinimumSize(link->window_, kBaseWidth, kBaseHeight);
+    link->preferred_ = {kBaseWidth * scale, kBaseHeight * scale};
     if (!link->ChooseDrawing(error)) return nullptr;
     SDL_StopTextInput();  // keys arrive as keys; no input method in the way
     link->Present();
@@ -226,12 +227,35 @@ void SdlLink::DrawOnGpu(const SDL_Rect& dest) {
     }
 }
 
+// A new picture size may want another window size (whole pixels for the SVGA modes, the
+// user's size again after them). Not in full screen, and never larger than the screen.
+void SdlLink::FitWindow() {
+    if (frame_.width == fitted_picture_w_ && frame_.height == fitted_picture_h_) return;
+    fitted_picture_w_ = frame_.width;
+    fitted_picture_h_ = frame_.height;
+    if (fullscreen_) return;
+    WindowSize room{1 << 15, 1 << 15};
+    SDL_Rect usable{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
+        room = {usable.w - left - right, usable.h - top - bottom};
+    }
+    const WindowSize size = FitWindowToPicture(frame_.width, frame_.height, preferred_, room);
+    WindowSize now;
+    SDL_GetWindowSize(window_, &now.w, &now.h);
+    fitted_ = size == preferred_ ? WindowSize{} : size;
+    if (size != now) SDL_SetWindowSize(window_, size.w, size.h);
+}
+
 void SdlLink::Present() {
     present_pending_ = false;
     if (frame_.width <= 0 || frame_.height <= 0 ||
         frame_.pixels.size() != size_t(frame_.width) * size_t(frame_.height)) {
         frame_.Resize(1, 1);  // nothing scanned out yet: a black screen
     }
+    FitWindow();
     if (renderer_ != nullptr) {
         PresentOnGpu();
     } else {
@@ -267,6 +291,7 @@ void SdlLink::ToggleFullscreen() {
     if (!fullscreen_ && windowed_w_ > 0 && windowed_h_ > 0) {
         SDL_SetWindowSize(window_, windowed_w_, windowed_h_);
     }
+    if (!fullscreen_) fitted_picture_w_ = fitted_picture_h_ = 0;  // the picture may have changed
     surface_ = nullptr;  // a fresh surface: cleared and sent whole
     present_pending_ = true;
 }
@@ -367,6 +392,14 @@ void SdlLink::HandleEvent(pc::Machine& machine, const SDL_Event& event) {
             } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                        event.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 present_pending_ = true;  // shown again at the next wait
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !fullscreen_) {
+                    // Not the size given for the picture: the user's own from now on.
+                    const WindowSize size{event.window.data1, event.window.data2};
+                    if (size != fitted_ && size != preferred_) {
+                        preferred_ = size;
+                        fitted_ = {};
+                    }
+                }
             }
             break;
         default:

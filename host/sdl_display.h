@@ -10,6 +10,7 @@
 
 #include "host/run_control.h"
 #include "host/sharp_scaler.h"
+#include "host/window_fit.h"
 #include "machine/frame.h"
 #include "machine/host_link.h"
 
@@ -56,6 +57,7 @@ class SdlLink : public pc::HostLink {
     void PresentOnSurface();
     bool EnsureTexture(SDL_Texture** texture, int* tw, int* th, int w, int h, int access,
                        SDL_ScaleMode mode);
+    void FitWindow();
 
     RunControl& control_;
     SDL_Window* window_ = nullptr;
@@ -73,6 +75,10 @@ class SdlLink : public pc::HostLink {
     std::vector<uint32_t> converted_;  // for a window whose pixels are not 0x00RRGGBB
     bool fullscreen_ = false;
     int windowed_w_ = 0, windowed_h_ = 0;  // the window's size before full screen
+    // The size the user gave the window, and the one it was given for the picture (0 when
+    // it has the user's); a size change to anything else is the user's.
+    WindowSize preferred_, fitted_;
+    int fitted_picture_w_ = 0, fitted_picture_h_ = 0;  // the picture the size is for
     bool swallow_enter_release_ = false;
     SDL_Scancode swallow_release_ = SDL_SCANCODE_UNKNOWN;  // the screenshot key's release
     std::string screenshot_name_;

@@ -4,15 +4,64 @@
 #include <cstring>
 #include <numeric>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+// GCC 12 warns of the "undefined" first operands its own AVX-512 intrinsics pass.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#define KOLBRIN_WIDE_SCALER 1
+#define KOLBRIN_WIDE __attribute__((target("avx512f,avx512bw")))
+#endif
+
 namespace host {
 
 namespace {
+
+#ifdef KOLBRIN_WIDE_SCALER
+
+bool HasWide() {
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return has;
+}
+
+// 16 pixels of a and b mixed by per-channel weights of b (0..256) in 16-bit lanes: the same
+// sum as Blend, channel by channel.
+KOLBRIN_WIDE inline __m512i Mix16(__m512i a, __m512i b, __m512i weight_low, __m512i weight_high) {
+    const __m512i full = _mm512_set1_epi16(256), round = _mm512_set1_epi16(128);
+    const auto half = [&](__m256i x, __m256i y, __m512i w) KOLBRIN_WIDE {
+        const __m512i wa = _mm512_cvtepu8_epi16(x), wb = _mm512_cvtepu8_epi16(y);
+        const __m512i sum =
+            _mm512_add_epi16(_mm512_add_epi16(_mm512_mullo_epi16(wa, _mm512_sub_epi16(full, w)),
+                                              _mm512_mullo_epi16(wb, w)),
+                             round);
+        return _mm512_cvtepi16_epi8(_mm512_srli_epi16(sum, 8));
+    };
+    const __m256i low = half(_mm512_castsi512_si256(a), _mm512_castsi512_si256(b), weight_low);
+    const __m256i high =
+        half(_mm512_extracti64x4_epi64(a, 1), _mm512_extracti64x4_epi64(b, 1), weight_high);
+    return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+}
+
+KOLBRIN_WIDE int BlendRowsWide(const uint32_t* a, const uint32_t* b, uint32_t* out, int n,
+                               int weight) {
+    const __m512i w = _mm512_set1_epi16(int16_t(weight));
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        _mm512_storeu_si512(out + x,
+                            Mix16(_mm512_loadu_si512(a + x), _mm512_loadu_si512(b + x), w, w));
+    }
+    return x;
+}
+
+#endif
 
 // out = a and b mixed, b's weight in 0..256, channel by channel: eight channels (two
 // pixels) at a time in 16-bit lanes, which compilers turn into vector instructions.
 void BlendRows(const uint32_t* a, const uint32_t* b, uint32_t* out, int n, int weight) {
     const uint16_t w = uint16_t(weight), v = uint16_t(256 - weight);
     int x = 0;
+#ifdef KOLBRIN_WIDE_SCALER
+    if (HasWide()) x = BlendRowsWide(a, b, out, n, weight);
+#endif
     for (; x + 2 <= n; x += 2) {
         Narrow na, nb;
         std::memcpy(&na, a + x, sizeof na);
@@ -65,6 +114,28 @@ void SharpScaler::Configure(int src_w, int src_h, int dst_w, int dst_h) {
         if (t.weight != 0) ++blended_columns_;
     }
     ConfigurePeriod();
+    ConfigureChunks();
+}
+
+void SharpScaler::ConfigureChunks() {
+    chunks_.clear();
+    const int last = src_w_ - 1;
+    for (int start = 0; start + 16 <= dst_w_; start += 16) {
+        Chunk chunk{};
+        chunk.base = columns_[size_t(start)].index;
+        for (int j = 0; j < 16; ++j) {
+            const Tap& t = columns_[size_t(start + j)];
+            const int right = t.weight == 0 ? t.index : std::min(t.index + 1, last);
+            if (t.index < chunk.base || right - chunk.base >= 32) {
+                chunks_.clear();  // a window too wide (scaling far down): columns one by one
+                return;
+            }
+            chunk.left[j] = uint32_t(t.index - chunk.base);
+            chunk.right[j] = uint32_t(right - chunk.base);
+            for (int c = 0; c < 4; ++c) chunk.weight[4 * j + c] = uint16_t(t.weight);
+        }
+        chunks_.push_back(chunk);
+    }
 }
 
 void SharpScaler::ConfigurePeriod() {
@@ -110,7 +181,59 @@ void SharpScaler::ConfigurePeriod() {
     }
 }
 
+#ifdef KOLBRIN_WIDE_SCALER
+
+namespace {
+
+// 16 columns a chunk: the window of source pixels in two registers, each column's two
+// pixels picked from it, mixed. Loads stop at the row's end.
+KOLBRIN_WIDE int ScaleChunksWide(const void* chunks, int count, size_t chunk_size,
+                                 const uint32_t* src_row, int src_w, uint32_t* out) {
+    const auto* at = static_cast<const uint8_t*>(chunks);
+    for (int i = 0; i < count; ++i, at += chunk_size, out += 16) {
+        int base;
+        std::memcpy(&base, at, sizeof base);
+        const uint32_t* left = reinterpret_cast<const uint32_t*>(at + sizeof(int));
+        const uint32_t* right = left + 16;
+        const uint16_t* weight = reinterpret_cast<const uint16_t*>(right + 16);
+        const int available = src_w - base;
+        const __mmask16 first =
+            available >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << available) - 1);
+        const __mmask16 second = available >= 32   ? __mmask16(0xFFFF)
+                                 : available <= 16 ? __mmask16(0)
+                                                   : __mmask16((1u << (available - 16)) - 1);
+        const __m512i w0 = _mm512_maskz_loadu_epi32(first, src_row + base);
+        const __m512i w1 = _mm512_maskz_loadu_epi32(second, src_row + base + 16);
+        const __m512i a = _mm512_permutex2var_epi32(w0, _mm512_loadu_si512(left), w1);
+        const __m512i b = _mm512_permutex2var_epi32(w0, _mm512_loadu_si512(right), w1);
+        _mm512_storeu_si512(
+            out, Mix16(a, b, _mm512_loadu_si512(weight), _mm512_loadu_si512(weight + 32)));
+    }
+    return count * 16;
+}
+
+}  // namespace
+
+#endif
+
 void SharpScaler::ScaleRow(const uint32_t* src_row, uint32_t* out) const {
+#ifdef KOLBRIN_WIDE_SCALER
+    if (HasWide() && !chunks_.empty()) {
+        static_assert(offsetof(Chunk, left) == sizeof(int) &&
+                      offsetof(Chunk, right) == sizeof(int) + 64 &&
+                      offsetof(Chunk, weight) == sizeof(int) + 128);
+        int x = ScaleChunksWide(chunks_.data(), int(chunks_.size()), sizeof(Chunk), src_row, src_w_,
+                                out);
+        const int last = src_w_ - 1;
+        for (; x < dst_w_; ++x) {
+            const Tap& t = columns_[size_t(x)];
+            out[x] = t.weight == 0
+                         ? src_row[t.index]
+                         : Blend(src_row[t.index], src_row[std::min(t.index + 1, last)], t.weight);
+        }
+        return;
+    }
+#endif
     if (blended_columns_ == 0) {
         for (int x = 0; x < dst_w_; ++x) out[x] = src_row[columns_[size_t(x)].index];
         return;

@@ -36,6 +36,7 @@ class SharpScaler {
     };
     static std::vector<Tap> Taps(int src, int dst);
     void ConfigurePeriod();
+    void ConfigureChunks();
     void ScaleRow(const uint32_t* src_row, uint32_t* out) const;
 
     int src_w_ = 0, src_h_ = 0, dst_w_ = 0, dst_h_ = 0;
@@ -49,7 +50,15 @@ class SharpScaler {
     int periodic_columns_ = 0;
     std::vector<int> period_left_;  // each column's left source pixel, from the period's start
     std::vector<Wide> period_weights_, period_inverse_;  // per pair of columns, per channel
-    mutable std::vector<uint32_t> upper_, lower_;        // source rows scaled across
+    // For wide vector instructions: the row in chunks of 16 output columns, each reading a
+    // window of at most 32 source pixels from its first column's left one.
+    struct Chunk {
+        int base;
+        uint32_t left[16], right[16];  // the two source pixels, from base
+        uint16_t weight[64];           // the right one's weight, per channel
+    };
+    std::vector<Chunk> chunks_;
+    mutable std::vector<uint32_t> upper_, lower_;  // source rows scaled across
 };
 
 // a and b mixed, weight of b in 0..256.

@@ -15,10 +15,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <tuple>
 
 #include "host/headless.h"
 #include "host/tty_labels.h"
+#include "host/tty_pictures.h"
 #include "machine/bios.h"
 #include "machine/cp437.h"
 #include "machine/keyboard.h"
@@ -118,22 +120,28 @@ bool Contains(const char* text, const char* what) {
     return text != nullptr && std::strstr(text, what) != nullptr;
 }
 
-// Pictures for terminals that take them; symbols inside tmux and screen, which do not pass
-// them on, and wherever the terminal is not known for them.
-ChafaPixelMode DetectPixelMode() {
-    if (std::getenv("TMUX") != nullptr || Contains(std::getenv("TERM"), "screen")) {
+// Pictures for terminals that say by their variables that they take them; symbols inside
+// tmux and screen, which do not pass them on. Nothing when the variables do not tell.
+std::optional<ChafaPixelMode> PixelModeFromEnvironment() {
+    const char* term = std::getenv("TERM");
+    if (std::getenv("TMUX") != nullptr || Contains(term, "screen") || Contains(term, "tmux")) {
         return CHAFA_PIXEL_MODE_SYMBOLS;
     }
-    if (std::getenv("KITTY_WINDOW_ID") != nullptr || Contains(std::getenv("TERM"), "kitty")) {
+    if (std::getenv("KITTY_WINDOW_ID") != nullptr || Contains(term, "kitty")) {
         return CHAFA_PIXEL_MODE_KITTY;
     }
     const char* program = std::getenv("TERM_PROGRAM");
-    if (Contains(program, "WezTerm") || Contains(std::getenv("TERM"), "foot") ||
-        Contains(std::getenv("TERM"), "mlterm")) {
+    if (Contains(program, "iTerm")) return CHAFA_PIXEL_MODE_ITERM2;
+    if (Contains(program, "WezTerm") || Contains(term, "foot") || Contains(term, "mlterm")) {
         return CHAFA_PIXEL_MODE_SIXELS;
     }
-    return CHAFA_PIXEL_MODE_SYMBOLS;
+    return std::nullopt;
 }
+
+// Asks the terminal what it shows: the kitty graphics protocol's query (a 1x1 picture
+// that is only checked, "a=q"), the cell size in pixels (CSI 16 t), and last the primary
+// device attributes, which every terminal answers, after the others.
+constexpr char kAskGraphics[] = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[c";
 
 // The 16 attribute colours as the card shows them now.
 std::array<uint32_t, 16> TextColours(const pc::Vga& vga) {
@@ -241,13 +249,17 @@ std::unique_ptr<TtyLink> TtyLink::Open(RunControl& control, std::string* error) 
     link->open_ = true;
     link->depth_ = DetectColourDepth(std::getenv("COLORTERM"), std::getenv("TERM"));
     link->graphics_ = std::make_unique<Graphics>();
-    link->graphics_->pixel_mode = DetectPixelMode();
     // A picture is small work; chafa's pool of a thread per core costs more in waking and
     // ending its threads (kernel time) than it saves, and adds to the host's CPU use.
     chafa_set_n_threads(1);
     gchar** env = g_get_environ();
     link->graphics_->term_info = chafa_term_db_detect(chafa_term_db_get_default(), env);
     g_strfreev(env);
+    // A terminal chosen by hand or by its answers may be one chafa's table does not know:
+    // the sequences it lacks are the standard ones.
+    ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+    chafa_term_info_supplement(link->graphics_->term_info, fallback);
+    chafa_term_info_unref(fallback);
     link->ReadTerminalSize();
     g_saved.kitty = 0;
     link->Write(kTakeOver);
@@ -374,6 +386,68 @@ void TtyLink::PresentText() {
     if (!out.empty()) Write(out);
 }
 
+void TtyLink::SetGraphics(TtyGraphics graphics) {
+    asking_graphics_ = false;
+    switch (graphics) {
+        case TtyGraphics::Sixel:
+            return UsePixelMode(CHAFA_PIXEL_MODE_SIXELS);
+        case TtyGraphics::Kitty:
+            return UsePixelMode(CHAFA_PIXEL_MODE_KITTY);
+        case TtyGraphics::Iterm:
+            return UsePixelMode(CHAFA_PIXEL_MODE_ITERM2);
+        case TtyGraphics::Symbols:
+            return UsePixelMode(CHAFA_PIXEL_MODE_SYMBOLS);
+        case TtyGraphics::Auto:
+        default:
+            break;
+    }
+    if (std::optional<ChafaPixelMode> mode = PixelModeFromEnvironment()) {
+        UsePixelMode(*mode);
+        return;
+    }
+    UsePixelMode(CHAFA_PIXEL_MODE_SYMBOLS);  // until the terminal answers otherwise
+    asking_graphics_ = true;
+    Write(kAskGraphics);
+}
+
+void TtyLink::UsePixelMode(int chafa_pixel_mode) {
+    Graphics& g = *graphics_;
+    if (g.pixel_mode == ChafaPixelMode(chafa_pixel_mode)) return;
+    g.pixel_mode = ChafaPixelMode(chafa_pixel_mode);
+    g.canvas_columns = 0;  // a new canvas for the new kind of picture
+    if (!shown_text_mode_) {
+        Write("\x1b[0m\x1b[2J");
+        g.Forget();
+        present_pending_ = true;
+    }
+}
+
+// A control string from the terminal: the kitty graphics protocol's answer to the query.
+void TtyLink::HandleReply(const std::string& reply) {
+    if (asking_graphics_ && reply.rfind("_Gi=31;", 0) == 0 &&
+        reply.find("OK") != std::string::npos) {
+        UsePixelMode(CHAFA_PIXEL_MODE_KITTY);
+        asking_graphics_ = false;  // kitty pictures it is, whatever DA1 says
+    }
+}
+
+// CSI answers: the primary device attributes (attribute 4: sixels) and the cell size.
+void TtyLink::HandleCsiReply(unsigned long command, const long* args, size_t count) {
+    if (command == ((unsigned long)'?' << 8 | 'c')) {
+        if (asking_graphics_ && std::find(args + 1, args + count, 4L) != args + count) {
+            UsePixelMode(CHAFA_PIXEL_MODE_SIXELS);
+        }
+        asking_graphics_ = false;  // every answer has come
+        return;
+    }
+    if (command == 't' && count >= 3 && args[0] == 6 && args[1] > 0 && args[2] > 0 &&
+        (cell_width_px_ == 0 || cell_height_px_ == 0)) {
+        cell_height_px_ = int(std::min<long>(args[1], 1000));
+        cell_width_px_ = int(std::min<long>(args[2], 1000));
+        graphics_->canvas_columns = 0;
+    }
+}
+
 void TtyLink::SetPictureRate(int pictures_per_second) {
     picture_interval_ns_ = kNsPerSecond / std::clamp(pictures_per_second, 1, kMaxTtyFps);
 }
@@ -386,10 +460,43 @@ void TtyLink::PresentGraphics() {
     present_pending_ = false;
     last_graphics_ns_ = now;
     if (frame_.width <= 0 || frame_.height <= 0) return;
-    // The screen is 4:3; a terminal cell is about twice as tall as it is wide.
-    int rows = std::min(rows_, std::max(1, columns_ * 3 / 8));
-    int columns = std::min(columns_, std::max(1, rows * 8 / 3));
     Graphics& g = *graphics_;
+    // The screen is 4:3, in cells of the terminal's size in pixels (about twice as tall as
+    // wide when it does not say). A picture of pixels leaves the last row free, so the
+    // terminal never scrolls when the cursor ends below it.
+    const bool pixels = g.pixel_mode != CHAFA_PIXEL_MODE_SYMBOLS;
+    const int cell_w = cell_width_px_ > 0 ? cell_width_px_ : 8;
+    const int cell_h = cell_height_px_ > 0 ? cell_height_px_ : 16;
+    const int usable_rows = std::max(1, pixels ? rows_ - 1 : rows_);
+    const int64_t width_px =
+        std::min<int64_t>(int64_t(columns_) * cell_w, int64_t(usable_rows) * cell_h * 4 / 3);
+    int columns = int(std::clamp<int64_t>((width_px + cell_w / 2) / cell_w, 1, columns_));
+    int rows = int(std::clamp<int64_t>((width_px * 3 / 4 + cell_h / 2) / cell_h, 1, usable_rows));
+    picture_column_ = (columns_ - columns) / 2;
+    picture_row_ = (rows_ - rows) / 2;
+    picture_columns_ = columns;
+    picture_rows_ = rows;
+    const std::string place = "\x1b[" + std::to_string(picture_row_ + 1) + ";" +
+                              std::to_string(picture_column_ + 1) + "H";
+    if (g.pixel_mode == CHAFA_PIXEL_MODE_KITTY || g.pixel_mode == CHAFA_PIXEL_MODE_ITERM2) {
+        // The frame itself, as a PNG the terminal scales to the cells: the true picture,
+        // at a fraction of the bytes of chafa's raw pixels at the cells' size.
+        const std::string png = PngBytes(frame_);
+        const std::string picture =
+            png + "@" + std::to_string(columns) + "x" + std::to_string(rows);
+        if (picture == g.sent_picture) return;  // the terminal already shows this picture
+        g.sent_picture = picture;
+        std::string out = "\x1b[?25l" + place;
+        if (g.pixel_mode == CHAFA_PIXEL_MODE_KITTY) {
+            // Each frame is a new kitty picture: the last ones go, data and all, so the
+            // terminal's store does not fill up.
+            out += "\x1b_Ga=d,d=A,q=2\x1b\\" + KittyPicture(png, columns, rows);
+        } else {
+            out += ItermPicture(png, columns, rows);
+        }
+        Write(out);
+        return;
+    }
     if (g.canvas == nullptr || g.canvas_columns != columns || g.canvas_rows != rows) {
         if (g.canvas != nullptr) chafa_canvas_unref(g.canvas);
         ChafaCanvasConfig* config = chafa_canvas_config_new();
@@ -399,9 +506,7 @@ void TtyLink::PresentGraphics() {
             config, depth_ == ColourDepth::Rgb24        ? CHAFA_CANVAS_MODE_TRUECOLOR
                     : depth_ == ColourDepth::Indexed256 ? CHAFA_CANVAS_MODE_INDEXED_240
                                                         : CHAFA_CANVAS_MODE_INDEXED_16);
-        if (cell_width_px_ > 0 && cell_height_px_ > 0) {
-            chafa_canvas_config_set_cell_geometry(config, cell_width_px_, cell_height_px_);
-        }
+        chafa_canvas_config_set_cell_geometry(config, cell_w, cell_h);
         ChafaSymbolMap* symbols = chafa_symbol_map_new();
         chafa_symbol_map_add_by_tags(
             symbols, ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
@@ -422,10 +527,6 @@ void TtyLink::PresentGraphics() {
     }
     chafa_canvas_draw_all_pixels(g.canvas, CHAFA_PIXEL_RGB8, g.rgb.data(), frame_.width,
                                  frame_.height, frame_.width * 3);
-    picture_column_ = (columns_ - columns) / 2;
-    picture_row_ = (rows_ - rows) / 2;
-    picture_columns_ = columns;
-    picture_rows_ = rows;
     std::string out;
     if (g.pixel_mode == CHAFA_PIXEL_MODE_SYMBOLS) {
         out = PaintChangedCells(g, rows, columns);
@@ -434,11 +535,7 @@ void TtyLink::PresentGraphics() {
         std::string_view text(printed->str, printed->len);
         if (text != g.sent_picture) {
             g.sent_picture.assign(text);
-            // Each frame is a new kitty picture: the last ones go, data and all, so the
-            // terminal's store does not fill up.
-            if (g.pixel_mode == CHAFA_PIXEL_MODE_KITTY) out += "\x1b_Ga=d,d=A\x1b\\";
-            out += "\x1b[" + std::to_string(picture_row_ + 1) + ";" +
-                   std::to_string(picture_column_ + 1) + "H";
+            out = place;
             out.append(text);
         }
         g_string_free(printed, TRUE);
@@ -637,18 +734,23 @@ void TtyLink::HandleKey(pc::Machine& machine, const TermKeyKey& key) {
         return;
     }
     if (key.type == TERMKEY_TYPE_UNKNOWN_CSI) {
-        long args[4];
-        size_t count = 4;
+        long args[16];
+        size_t count = 16;
         unsigned long command = 0;
-        if (termkey_interpret_csi(termkey_, &key, args, &count, &command) == TERMKEY_RES_KEY &&
-            command == ((unsigned long)'?' << 8 | 'u') && !kitty_) {
+        if (termkey_interpret_csi(termkey_, &key, args, &count, &command) != TERMKEY_RES_KEY) {
+            return;
+        }
+        if (command == ((unsigned long)'?' << 8 | 'u') && !kitty_) {
             kitty_ = true;  // the answer to kAskKitty: from now on releases come
             terminal_releases_ = true;
             Write(kKittyOn);
             g_saved.kitty = 1;
+            return;
         }
+        HandleCsiReply(command, args, count);
         return;
     }
+    if (key.type == TERMKEY_TYPE_DCS || key.type == TERMKEY_TYPE_OSC) return;
     if (IsCtrlC(key)) {
         control_.Break(machine);  // as the window's close button
         return;
@@ -704,6 +806,10 @@ void TtyLink::ReadInput(pc::Machine& machine, int64_t now) {
     for (const InputPiece& piece : pieces) {
         if (piece.is_key) {
             HandleKittyKey(machine, piece.key);
+            continue;
+        }
+        if (piece.is_reply) {
+            HandleReply(piece.bytes);
             continue;
         }
         termkey_push_bytes(termkey_, piece.bytes.data(), piece.bytes.size());

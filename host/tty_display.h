@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/options.h"
 #include "host/run_control.h"
 #include "host/tty_input.h"
 #include "host/tty_keys.h"
@@ -51,6 +52,11 @@ class TtyLink : public pc::HostLink {
 
     // Pictures of graphics modes a second at most (--tty-fps); 1 to kMaxTtyFps.
     void SetPictureRate(int pictures_per_second);
+    // How graphics modes are shown (--tty-graphics). Auto: as the terminal's variables say
+    // (symbols inside tmux and screen), else as it answers: kitty pictures when it answers
+    // the kitty graphics query, sixels when its primary device attributes (DA1) name them,
+    // block symbols otherwise.
+    void SetGraphics(TtyGraphics graphics);
 
     // Gives the terminal back; done once. With the machine at its end in a text mode, the
     // normal screen then gets what the machine's screen holds (the closing banner), else
@@ -76,6 +82,9 @@ class TtyLink : public pc::HostLink {
     std::string PaintChangedCells(Graphics& g, int rows, int columns);
     void ReadTerminalSize();
     void HandleKey(pc::Machine& machine, const TermKeyKey& key);
+    void HandleReply(const std::string& reply);
+    void HandleCsiReply(unsigned long command, const long* args, size_t count);
+    void UsePixelMode(int chafa_pixel_mode);
     void HandleKittyKey(pc::Machine& machine, const KittyKey& key);
     void ReadInput(pc::Machine& machine, int64_t now);
     void DrainKeys(pc::Machine& machine, int64_t now);
@@ -117,6 +126,7 @@ class TtyLink : public pc::HostLink {
     TtyInputSplitter splitter_;
     int64_t last_input_ns_ = 0;
     bool kitty_ = false;              // the kitty keyboard protocol is on
+    bool asking_graphics_ = false;    // the terminal's answers decide the graphics
     bool terminal_releases_ = false;  // the terminal has sent a release: presses stay down
     // Where the last picture of a graphics mode went, in terminal cells.
     int picture_column_ = 0, picture_row_ = 0, picture_columns_ = 0, picture_rows_ = 0;

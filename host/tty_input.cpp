@@ -60,6 +60,14 @@ size_t Utf8Length(unsigned char lead) {
     return 0;
 }
 
+// Longer than any answer a terminal gives to what the host asks.
+constexpr size_t kMaxReply = 4096;
+
+// What follows Esc at the start of an APC, a DCS or an OSC.
+bool StartsControlString(char c) {
+    return c == '_' || c == 'P' || c == ']';
+}
+
 bool IsContinuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
@@ -198,6 +206,36 @@ void TtyInputSplitter::Feed(const std::string& bytes, std::vector<InputPiece>* p
             continue;
         }
         if (i + 1 >= pending_.size()) break;  // a lone Esc so far: wait for what follows
+        if (StartsControlString(pending_[i + 1])) {
+            // A control string: up to ST (ESC \) or BEL, taken whole.
+            size_t end = i + 2;
+            size_t after = std::string::npos;
+            for (; end < pending_.size(); ++end) {
+                if (pending_[end] == '\a') {
+                    after = end + 1;
+                    break;
+                }
+                if (pending_[end] == '\x1b' && end + 1 < pending_.size() &&
+                    pending_[end + 1] == '\\') {
+                    after = end + 2;
+                    break;
+                }
+            }
+            if (after == std::string::npos) {
+                if (pending_.size() - i > kMaxReply) {
+                    i = pending_.size();  // no answer is this long: dropped
+                    continue;
+                }
+                break;  // unfinished
+            }
+            flush_plain();
+            InputPiece reply;
+            reply.is_reply = true;
+            reply.bytes = pending_.substr(i + 1, end - i - 1);
+            pieces->push_back(reply);
+            i = after;
+            continue;
+        }
         if (pending_[i + 1] != '[') {
             plain += pending_[i++];
             continue;
@@ -228,8 +266,13 @@ void TtyInputSplitter::Feed(const std::string& bytes, std::vector<InputPiece>* p
 }
 
 std::string TtyInputSplitter::Flush() {
-    // What is kept is an unfinished sequence; a character never finished is dropped.
+    // What is kept is an unfinished sequence; a character never finished is dropped, and so
+    // is a control string never ended.
     std::string kept;
+    if (pending_.size() >= 2 && pending_[0] == '\x1b' && StartsControlString(pending_[1])) {
+        pending_.clear();
+        return kept;
+    }
     for (char c : pending_) {
         if (static_cast<unsigned char>(c) < 0x80) kept += c;
     }

@@ -18,10 +18,14 @@ struct KittyKey {
 };
 
 // A run of bytes for libtermkey, or one kitty key report, in the order they came.
+// A terminal's answer in a control string (APC "ESC _ ... ESC \\", DCS "ESC P ...", OSC
+// "ESC ] ...", ended by ESC \\ or BEL) comes whole as a reply: its introducer and content
+// ("_Gi=31;OK"), never keys.
 struct InputPiece {
     std::string bytes;
     bool is_key = false;
     KittyKey key;
+    bool is_reply = false;
 };
 
 class TtyInputSplitter {

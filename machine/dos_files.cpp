@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -42,16 +43,22 @@ bool HasWildcards(const std::string& s) {
     return s.find_first_of("*?") != std::string::npos;
 }
 
-// Device names reach their devices from any directory, with any extension.
-int DeviceOf(const std::string& dos_path) {
+// A DOS device name: CON, NUL, AUX, PRN and the numbered ports, CLOCK$. Only the name
+// alone names a device here (no extension): a host file is always a file (docs/machine.md).
+int DeviceNamed(const std::string& dos_path) {
     std::string name = dos_path;
     size_t cut = name.find_last_of("\\/:");
     if (cut != std::string::npos) name = name.substr(cut + 1);
-    name = UpperDos(name.substr(0, name.find('.')));
+    if (name.find('.') != std::string::npos) return 0;
+    name = UpperDos(name);
     if (name == "CON") return 1;
-    if (name == "NUL") return 2;
-    if (name == "AUX" || name == "COM1") return 3;
-    if (name == "PRN" || name == "LPT1") return 4;
+    if (name == "NUL" || name == "CLOCK$") return 2;
+    if (name == "AUX" ||
+        (name.size() == 4 && name.starts_with("COM") && name[3] >= '1' && name[3] <= '4'))
+        return 3;
+    if (name == "PRN" ||
+        (name.size() == 4 && name.starts_with("LPT") && name[3] >= '1' && name[3] <= '3'))
+        return 4;
     return 0;
 }
 
@@ -191,6 +198,13 @@ bool DosFiles::Services(Registers& regs) {
         case 0x67:  // set the handle count
             SetHandleCount(regs);
             return true;
+        case 0x68:  // commit a file
+            Commit(regs);
+            return true;
+        case 0x71:  // long-name services: only the file information by handle
+            if (regs.al() != 0xA6) return false;
+            FileInformation(regs);
+            return true;
         default:
             return false;
     }
@@ -217,6 +231,13 @@ void DosFiles::OpenDevice(Registers& regs, int device, uint8_t access) {
     handles_[size_t(h)] = f;
     regs.ax = uint16_t(h);
     return Ok(regs);
+}
+
+int DosFiles::DeviceAt(const std::string& dos_path) {
+    const int device = DeviceNamed(dos_path);
+    if (device == 0) return 0;
+    ResolvedPath r = drives_.Resolve(dos_path);
+    return r.error == 0 && r.exists ? 0 : device;
 }
 
 void DosFiles::SelectDisk(Registers& regs) {
@@ -284,7 +305,7 @@ void DosFiles::ChangeDirectory(Registers& regs) {
 
 void DosFiles::Create(Registers& regs, bool only_new) {
     std::string path = ReadAsciiz(machine_, regs.ds, regs.dx);
-    if (int device = DeviceOf(path)) return OpenDevice(regs, device, 2);
+    if (int device = DeviceAt(path)) return OpenDevice(regs, device, 2);
     ResolvedPath r = drives_.Resolve(path);
     if (r.error) return Fail(regs, doserr::kPathNotFound);
     if (r.exists && r.is_directory) return Fail(regs, doserr::kAccessDenied);
@@ -318,7 +339,7 @@ void DosFiles::Open(Registers& regs) {
     std::string path = ReadAsciiz(machine_, regs.ds, regs.dx);
     uint8_t access = regs.al() & 0x07;
     if (access > 2) return Fail(regs, doserr::kInvalidAccess);
-    if (int device = DeviceOf(path)) return OpenDevice(regs, device, access);
+    if (int device = DeviceAt(path)) return OpenDevice(regs, device, access);
     ResolvedPath r = drives_.Resolve(path);
     if (r.error)
         return Fail(regs, r.error == doserr::kInvalidDrive ? doserr::kPathNotFound : r.error);
@@ -439,6 +460,8 @@ void DosFiles::Write(Registers& regs) {
         return Ok(regs);
     }
     ssize_t n = ::write(f->fd, bytes.data(), bytes.size());
+    // A full disk is no error in DOS: fewer bytes are written than asked.
+    if (n < 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) n = 0;
     if (n < 0) return Fail(regs, doserr::kAccessDenied);
     regs.ax = uint16_t(n);
     return Ok(regs);
@@ -631,8 +654,18 @@ void DosFiles::Rename(Registers& regs) {
     if (a.error || b.error) return Fail(regs, doserr::kPathNotFound);
     if (!a.exists) return Fail(regs, doserr::kFileNotFound);
     if (a.drive != b.drive) return Fail(regs, doserr::kNotSameDevice);
-    if (b.exists || a.outside) return Fail(regs, doserr::kAccessDenied);
+    // AL = FFh, this machine's own form: the new name may be an existing file, which is
+    // replaced in one step (never a moment without one or the other), and the directory
+    // is written out. A read-only file, a directory or a link leading out stays.
+    const bool replace = regs.al() == 0xFF;
+    if (a.outside || (a.is_directory && replace)) return Fail(regs, doserr::kAccessDenied);
+    if (b.exists) {
+        if (!replace || b.outside || b.is_directory) return Fail(regs, doserr::kAccessDenied);
+        std::optional<DirEntry> e = drives_.Stat(b.drive, Parent(b.path), LastName(b.path));
+        if (e && (e->attributes & attr::kReadOnly)) return Fail(regs, doserr::kAccessDenied);
+    }
     if (drives_.Tree(a.drive).Rename(a.path, b.path) != 0) return Fail(regs, doserr::kAccessDenied);
+    if (replace) drives_.Tree(b.drive).SyncParent(b.path);
     drives_.Forget(a.drive, Parent(a.path));
     drives_.Forget(b.drive, Parent(b.path));
     if (drives_.MarkedHidden(a.host_path)) {
@@ -688,6 +721,41 @@ void DosFiles::QualifiedName(Registers& regs) {
 
 void DosFiles::SetHandleCount(Registers& regs) {
     return Ok(regs);  // the table is fixed
+}
+
+// The file's data on the disk, as DOS's commit does with its buffers.
+void DosFiles::Commit(Registers& regs) {
+    std::shared_ptr<OpenFile> f = HandleAt(regs.bx);
+    if (!f) {
+        if (regs.bx < 5) return Ok(regs);
+        return Fail(regs, doserr::kInvalidHandle);
+    }
+    if (f->device != 0) return Ok(regs);
+    if (::fsync(f->fd) != 0 && errno != EINVAL) return Fail(regs, doserr::kAccessDenied);
+    return Ok(regs);
+}
+
+// 52 bytes at DS:DX: attributes, three times (left zero), the volume serial number, the
+// size, the link count and the file's index. The serial and the index are the host's device
+// and inode, so two handles, or two names, of one file tell themselves apart from two files.
+void DosFiles::FileInformation(Registers& regs) {
+    std::shared_ptr<OpenFile> f = HandleAt(regs.bx);
+    if (!f || f->device != 0) return Fail(regs, doserr::kInvalidHandle);
+    struct stat st {};
+    if (::fstat(f->fd, &st) != 0) return Fail(regs, doserr::kInvalidHandle);
+    uint8_t info[52] = {};
+    auto put32 = [&info](int at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) info[at + i] = uint8_t(value >> (8 * i));
+    };
+    put32(0, (st.st_mode & 0200) != 0 ? attr::kArchive : attr::kReadOnly);
+    put32(28, uint32_t(st.st_dev) ^ uint32_t(uint64_t(st.st_dev) >> 32));
+    put32(32, uint32_t(uint64_t(st.st_size) >> 32));
+    put32(36, uint32_t(st.st_size));
+    put32(40, uint32_t(st.st_nlink));
+    put32(44, uint32_t(uint64_t(st.st_ino) >> 32));
+    put32(48, uint32_t(st.st_ino));
+    for (int i = 0; i < 52; ++i) machine_.Write8(Linear(regs.ds, uint16_t(regs.dx + i)), info[i]);
+    return Ok(regs);
 }
 
 void DosFiles::ParseFileName(Registers& regs) {

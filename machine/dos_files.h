@@ -55,12 +55,17 @@ class DosFiles {
     void FileDateTime(Registers& regs);            // 57h
     void QualifiedName(Registers& regs);           // 60h
     void SetHandleCount(Registers& regs);          // 67h
+    void Commit(Registers& regs);                  // 68h
+    void FileInformation(Registers& regs);         // 71A6h
 
     void ReadConsoleLine(Registers& regs);
     void ReportMatch(Registers& regs, Search& search);
     int FreeHandle() const;
     std::shared_ptr<OpenFile> HandleAt(uint16_t handle) const;
     void OpenDevice(Registers& regs, int device, uint8_t access);
+    // The device a path names: a device name alone (no extension) where no host file or
+    // directory of that name lies; 0 for a file.
+    int DeviceAt(const std::string& dos_path);
 
     Machine& machine_;
     Dos& dos_;

@@ -484,6 +484,17 @@ int HostTree::Rename(std::string_view from, std::string_view to) const {
     return ::renameat(a.dir, a.name.c_str(), b.dir, b.name.c_str()) == 0 ? 0 : -errno;
 }
 
+int HostTree::SyncParent(std::string_view path) const {
+    Walked w;
+    if (int error = Walk(path, false, &w); error != 0) return error;
+    // The walk's directories are O_PATH handles, which cannot be synced: one opened to read.
+    const int fd = ::openat(w.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -errno;
+    const int result = ::fsync(fd) == 0 ? 0 : -errno;
+    ::close(fd);
+    return result;
+}
+
 int HostTree::MakeDirectory(std::string_view path) const {
     Walked w;
     if (int error = Walk(path, false, &w); error != 0) return ReadOnlyIfInPack(path, error);

@@ -62,6 +62,9 @@ class HostTree {
     // These act on the last name itself (a link, not its target) and return 0 or -errno.
     int Unlink(std::string_view path) const;
     int Rename(std::string_view from, std::string_view to) const;
+    // Writes the directory that holds the last name out to the disk (after a rename, so
+    // the new name survives a crash): 0 or -errno.
+    int SyncParent(std::string_view path) const;
     int MakeDirectory(std::string_view path) const;
     int RemoveDirectory(std::string_view path) const;
     // These act on what the path leads to.

@@ -1,5 +1,6 @@
 #include "machine/machine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -346,7 +347,7 @@ void Machine::Service() {
         while (now >= next_frame_ns_) StartFrame();
     }
     keyboard_->Service(now);
-    mem.SetDword(bda::kTimerTicks, TicksSinceMidnight());
+    mem.SetDword(bda::kTimerTicks, CurrentTicks());
     DeliverInterrupts();
 }
 
@@ -433,6 +434,22 @@ uint32_t Machine::TicksSinceMidnight() const {
     int64_t ns = (start_of_day_ns_ + Now()) % kNsPerDay;
     // 1,193,182 Hz / 65,536 = about 18.2065 ticks a second; 1,573,040 ticks a day.
     return uint32_t(ns / 1000 * 1193182 / 65536 / 1'000'000);
+}
+
+uint32_t Machine::CurrentTicks() {
+    // Every service stores the tick count: worked out again only when a tick has passed.
+    const int64_t now = Now();
+    if (now < ticks_from_ns_ || now >= ticks_until_ns_) {
+        constexpr int64_t kNsPerTickUnit = 65'536'000'000;  // in microseconds x 1,193,182
+        const int64_t ns = (start_of_day_ns_ + now) % kNsPerDay;
+        const int64_t ticks = ns / 1000 * 1193182 / kNsPerTickUnit;
+        const int64_t next_us = ((ticks + 1) * kNsPerTickUnit + 1193181) / 1193182;
+        const int64_t boundary = std::min(next_us * 1000, kNsPerDay);
+        ticks_ = uint32_t(ticks);
+        ticks_from_ns_ = now;
+        ticks_until_ns_ = now + (boundary - ns);
+    }
+    return ticks_;
 }
 
 Machine::DateTime Machine::Clock() const {

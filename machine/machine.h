@@ -141,6 +141,8 @@ class Machine {
 
     // BIOS timer ticks since midnight (18.2 per second), from the profile's start time.
     uint32_t TicksSinceMidnight() const;
+    // The same, kept from one service to the next while it stays the same.
+    uint32_t CurrentTicks();
     // The wall-clock second count since midnight and the date, as DOS reports them.
     struct DateTime {
         uint16_t year;
@@ -175,6 +177,8 @@ class Machine {
     int64_t frame_start_ns_ = 0;
     int64_t next_frame_ns_ = 0;
     int poll_streak_ = 0;
+    uint32_t ticks_ = 0;  // CurrentTicks' count, right for Now() in [from, until)
+    int64_t ticks_from_ns_ = 0, ticks_until_ns_ = 0;
     uint8_t last_status1_ = 0xFF;
     bool in_service_ = false;
     int handler_depth_ = 0;  // interrupt handlers running

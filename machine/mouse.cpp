@@ -36,6 +36,7 @@ void Mouse::Reset() {
     screen_mask_ = 0x77FF;
     cursor_mask_ = 0x7700;
     for (int b = 0; b < 3; ++b) press_count_[b] = release_count_[b] = 0;
+    pressed_unseen_ = 0;
     mickeys_x_ = mickeys_y_ = 0;
 }
 
@@ -62,6 +63,7 @@ void Mouse::SetButton(uint8_t button, bool down) {
     if (was == down) return;
     if (down) {
         down_ |= button;
+        pressed_unseen_ |= button;
         press_count_[index]++;
         press_x_[index] = x_;
         press_y_[index] = y_;
@@ -88,15 +90,17 @@ void Mouse::Services(Registers& regs) {
             --shown_;
             return;
         case 0x0003: {
+            const uint8_t shown = down_ | pressed_unseen_;
+            pressed_unseen_ = 0;
             // A program spinning on the position waits for the next frame.
-            if (down_ == last_polled_ && x_ == last_polled_x_ && y_ == last_polled_y_ &&
+            if (shown == last_polled_ && x_ == last_polled_x_ && y_ == last_polled_y_ &&
                 machine_.Poll()) {
                 machine_.IdleFrame();
             }
-            last_polled_ = down_;
+            last_polled_ = shown;
             last_polled_x_ = x_;
             last_polled_y_ = y_;
-            regs.bx = down_;
+            regs.bx = shown;
             regs.cx = uint16_t(x_);
             regs.dx = uint16_t(y_);
             return;

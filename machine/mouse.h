@@ -47,6 +47,9 @@ class Mouse {
     int min_x_ = 0, max_x_ = 639, min_y_ = 0, max_y_ = 199;
     int shown_ = -1;  // 0 shows the pointer
     uint8_t down_ = 0;
+    // Buttons pressed since the last status query (function 3): a press and release between
+    // two queries (a tap, a click within one frame) still shows as down once.
+    uint8_t pressed_unseen_ = 0;
     uint16_t press_count_[3] = {}, release_count_[3] = {};
     int press_x_[3] = {}, press_y_[3] = {}, release_x_[3] = {}, release_y_[3] = {};
     int mickeys_x_ = 0, mickeys_y_ = 0;

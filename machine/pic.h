@@ -10,6 +10,7 @@ class Pic {
     void Raise(int irq) { request_ |= uint8_t(1u << irq); }
     // The highest-priority request that may be delivered now, or -1.
     int NextDeliverable() const {
+        if ((request_ & ~mask_) == 0) return -1;  // nothing asked for: the usual answer
         for (int irq = 0; irq < 8; ++irq) {
             uint8_t bit = uint8_t(1u << irq);
             if (in_service_ & bit) return -1;  // an equal or higher level is being served

@@ -180,8 +180,21 @@ void Vga::MemWrite(uint32_t window_offset, uint8_t value) {
             return;
         }
     } else if (!(seq[SeqReg::kMemoryMode] & SeqReg::kMemoryOddEvenOff)) {
-        enable &= (address & 1) ? 0x0A : 0x05;
+        // Text: a character or an attribute into its plane (and the plane two above).
+        const uint32_t plane = address & 1;
+        enable &= plane ? 0x0A : 0x05;
         offset = address & 0xFFFE;
+        if (enable != 0 && StraightWrites(enable)) {
+            bool changed = false;
+            for (uint32_t p = plane; p < 4; p += 2) {
+                if (!(enable & (1u << p))) continue;
+                uint8_t& at = planes[p][offset];
+                changed |= at != value;
+                at = value;
+            }
+            if (changed) NotePictureChange();
+            return;
+        }
     } else {
         offset = address & 0xFFFF;
     }
@@ -346,20 +359,23 @@ bool Vga::MemCopySpan(uint32_t dst, uint32_t src, size_t count) {
         (gc[GcReg::kReadMapSelect] & 2) == 0 && ((s | d | count) & 1) == 0) {
         // Rows of text: characters in plane 0, attributes in plane 1, each moved in place
         // in the order the bytes go (towards lower addresses, or without overlap).
-        // Eight plane bytes at a time, of which the four at even addresses move: with the
-        // copy going towards lower addresses, a word is read before any write reaches it.
-        constexpr uint64_t kEven = 0x00FF00FF00FF00FFull;
+        // 32 plane bytes at a time, of which the 16 at even addresses move: with the copy
+        // going towards lower addresses, a block is read before any write reaches it.
+        using Block = uint64_t __attribute__((vector_size(32)));  // 32 plane bytes
+        constexpr uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
+        constexpr Block kEven = {kEvenBytes, kEvenBytes, kEvenBytes, kEvenBytes};
+        Block changes = {};
         uint64_t differs = 0;
         for (int p = 0; p < 2; ++p) {
             uint8_t* plane = planes[size_t(p)].data();
             size_t i = 0;
-            for (; i + 8 <= count; i += 8) {
-                uint64_t from, to;
-                std::memcpy(&from, plane + s + i, 8);
-                std::memcpy(&to, plane + d + i, 8);
-                const uint64_t moved = (from & kEven) | (to & ~kEven);
-                differs |= moved ^ to;
-                std::memcpy(plane + d + i, &moved, 8);
+            for (; i + sizeof(Block) <= count; i += sizeof(Block)) {
+                Block from, to;
+                std::memcpy(&from, plane + s + i, sizeof from);
+                std::memcpy(&to, plane + d + i, sizeof to);
+                const Block moved = (from & kEven) | (to & ~kEven);
+                changes |= moved ^ to;
+                std::memcpy(plane + d + i, &moved, sizeof moved);
             }
             for (; i < count; i += 2) {
                 const uint8_t value = plane[s + i];
@@ -367,6 +383,7 @@ bool Vga::MemCopySpan(uint32_t dst, uint32_t src, size_t count) {
                 plane[d + i] = value;
             }
         }
+        differs |= changes[0] | changes[1] | changes[2] | changes[3];
         const uint32_t last = (s + uint32_t(count) - 1) & 0xFFFE;
         for (int p = 0; p < 4; ++p) latch[size_t(p)] = planes[size_t(p)][last];
         if (differs != 0) NotePictureChange();

@@ -128,7 +128,8 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions* option
 
 std::string RenderUsage() {
     return "usage: kolbrin-render [options] FILE...\n"
-           "Writes each ANSI, BIN, ZMR, ANIM, GIF or RIP file as a PNG of the whole picture,\n"
+           "Writes each ANSI (CP437 or UTF-8), BIN, ZMR, ANIM, GIF, RIP, XBin, ADF, iCE Draw,\n"
+           "PCBoard, Avatar or TundraDraw file as a PNG of the whole picture,\n"
            "as Kolbrin shows it: FILE.png beside FILE unless -o says otherwise.\n"
            "  -o PATH   the PNG's name (one FILE), or an existing directory for them all\n"
            "  -b 8|9    dots a character cell is wide (default 9, as the text mode shows)\n"

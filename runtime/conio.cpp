@@ -1,5 +1,6 @@
 #include "runtime/conio.h"
 
+#include "machine/machine.h"
 #include "runtime/io.h"
 
 namespace rt {
@@ -13,7 +14,11 @@ pc::Registers Dos(uint8_t function) {
 }  // namespace
 
 int kbhit() {
-    return Dos(0x0B).al() != 0;
+    // Called for every byte an animation plays: the registers stay where they are.
+    pc::Registers r;
+    r.ax = 0x0B00;
+    pc::Current().Interrupt(0x21, r);
+    return r.al() != 0;
 }
 int getch() {
     return Dos(0x07).al();

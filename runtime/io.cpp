@@ -259,6 +259,59 @@ int rename(const char* from, const char* to) {
     return r.carry() ? DosFailure(r.ax) : 0;
 }
 
+int creatnew(const char* path, unsigned attributes) {
+    if (path == nullptr) return DosFailure(pc::doserr::kPathNotFound);
+    pc::Registers r = DosNameCall(0x5B00, path, uint16_t(attributes));
+    if (r.carry()) return DosFailure(r.ax);
+    if (r.ax < g_text_mode.size()) {
+        g_text_mode[r.ax] = false;
+        g_at_ctrl_z[r.ax] = false;
+    }
+    return r.ax;
+}
+
+int commit(int handle) {
+    pc::Registers r;
+    r.set_ah(0x68);
+    r.bx = uint16_t(handle);
+    r = DosCall(r);
+    return r.carry() ? DosFailure(r.ax) : 0;
+}
+
+int replace(const char* from, const char* to) {
+    if (from == nullptr || to == nullptr) return DosFailure(pc::doserr::kFileNotFound);
+    PutName(from, 0);
+    PutName(to, 0x100);
+    pc::Registers r;
+    r.ax = 0x56FF;
+    r.ds = r.es = TransferArea().segment;
+    r.dx = 0;
+    r.di = 0x100;
+    r = DosCall(r);
+    return r.carry() ? DosFailure(r.ax) : 0;
+}
+
+int fileidentity(int handle, FileIdentity* identity) {
+    if (identity == nullptr) return DosFailure(pc::doserr::kInvalidHandle);
+    pc::Registers r;
+    r.ax = 0x71A6;
+    r.bx = uint16_t(handle);
+    r.ds = TransferArea().segment;
+    r.dx = 0;
+    r = DosCall(r);
+    if (r.carry()) return DosFailure(r.ax);
+    pc::Machine& m = pc::Current();
+    auto get32 = [&](int at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = (v << 8) | m.mem[pc::Linear(r.ds, uint16_t(at + i))];
+        return v;
+    };
+    identity->volume = get32(28);
+    identity->index_high = get32(44);
+    identity->index_low = get32(48);
+    return 0;
+}
+
 int setmode(int handle, int mode) {
     if (handle < 0 || handle >= int(g_text_mode.size()))
         return DosFailure(pc::doserr::kInvalidHandle);

@@ -34,6 +34,21 @@ long filelength(int handle);
 int eof(int handle);
 int unlink(const char* path);
 int rename(const char* from, const char* to);
+// Creates a file that must not exist yet (DOS 5Bh): fails with kErrExists when it does.
+int creatnew(const char* path, unsigned attributes);
+// Writes a handle's data out to the disk (DOS 68h).
+int commit(int handle);
+// Renames over an existing file in one step, the directory written out (the machine's own
+// form of DOS 56h, docs/machine.md): at every moment one of the two files is whole under
+// the name `to`. A read-only `to` stays, as with delete.
+int replace(const char* from, const char* to);
+// Which file a handle reaches (DOS 71A6h): two handles with the same identity are one file,
+// whatever names led to it.
+struct FileIdentity {
+    uint32_t volume = 0, index_high = 0, index_low = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+int fileidentity(int handle, FileIdentity* identity);
 int setmode(int handle, int mode);  // kOpenText or kOpenBinary
 // DOS attributes of a file: get (set = false) or set them.
 int chmod_dos(const char* path, bool set, int attributes);

@@ -22,6 +22,8 @@ struct FILE;
 constexpr int kEof = -1;
 
 FILE* fopen(const char* path, const char* mode);
+// A stream on a handle already open (closing the stream closes the handle).
+FILE* fdopen(int handle, const char* mode);
 int fclose(FILE* stream);
 int fgetc(FILE* stream);
 int ungetc(int c, FILE* stream);

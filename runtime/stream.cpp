@@ -42,6 +42,7 @@ bool FlushOut(FILE* f) {
     bool ok = n == int(f->out.size());
     f->out.clear();
     if (!ok) f->failed = true;
+    if (!ok && n >= 0) errno_code = kErrNoSpace;  // DOS's full disk: fewer bytes written
     return ok;
 }
 
@@ -83,6 +84,24 @@ FILE* fopen(const char* path, const char* mode) {
     }
     int handle = open(path, flags);
     if (handle < 0) return nullptr;
+    auto f = std::make_unique<FILE>();
+    f->handle = handle;
+    f->readable = kind == 'r' || plus;
+    f->writable = kind != 'r' || plus;
+    f->append = kind == 'a';
+    Streams().push_back(std::move(f));
+    return Streams().back().get();
+}
+
+FILE* fdopen(int handle, const char* mode) {
+    if (handle < 0 || mode == nullptr || Streams().size() >= kMaxStreams) return nullptr;
+    const char kind = mode[0];
+    if (kind != 'r' && kind != 'w' && kind != 'a') {
+        DosFailure(1);
+        return nullptr;
+    }
+    const bool plus = std::strchr(mode, '+') != nullptr;
+    setmode(handle, std::strchr(mode, 'b') != nullptr ? kOpenBinary : kOpenText);
     auto f = std::make_unique<FILE>();
     f->handle = handle;
     f->readable = kind == 'r' || plus;

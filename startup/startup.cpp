@@ -18,6 +18,7 @@
 #include "runtime/string.h"
 #include "startup/debug.h"
 #include "store/memory.h"
+#include "store/scratch_file.h"
 #include "store/slot.h"
 #include "textview/input.h"
 #include "textview/textscreen.h"
@@ -168,6 +169,17 @@ int16_t I_ParseCommandLine(int argc, char** argv) {
     return any_file_mask;
 }
 
+void I_ReportMissingFiles(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (arg == nullptr || arg[0] == '\0' || arg[0] == '-' || arg[0] == '/') continue;
+        if (std::strpbrk(arg, "*?") != nullptr) continue;
+        rt::ffblk found{};
+        if (rt::findfirst(arg, &found, rt::FA_DIREC) == 0) continue;
+        rt::eprintf("kolbrin: %s: no such file; kept as the file mask\n", arg);
+    }
+}
+
 void I_Shutdown() {
     TXT_SetTextMode();
     TXT_CursorNormal();
@@ -246,12 +258,15 @@ int KOLBRIN_Main(int argc, char** argv) {
     // 17-18: the command line, then the shut-down sequence for every later exit.
     int16_t file_mask_given = I_ParseCommandLine(argc, argv);
     rt::atexit(I_Shutdown);
+    // What a stopped run left here (a swap file, scratch files) goes before it is listed.
+    SCR_RemoveStale();
     // A pack named alone on the command line is where the browser starts.
     if (file_mask_given && IncludeCount == 1 && I_EnterNamedPack(argc, argv)) {
         IncludeCount = 0;
         file_mask_given = 0;
     }
     DIR_InitFileList();
+    I_ReportMissingFiles(argc, argv);
 
     // 19: one file named on the command line is shown alone, without the browser.
     if (file_mask_given && FileCount == 1) {

@@ -23,6 +23,9 @@ void I_Shutdown();
 // Reads the switches and file masks; returns 1 when a file mask was
 // given. Ends the program for -?, -H and -F.
 int16_t I_ParseCommandLine(int argc, char** argv);
+// A file named on the command line (no wildcards) that is not there is kept as the file
+// mask; stderr says so, as it says of a host path that is not there.
+void I_ReportMissingFiles(int argc, char** argv);
 // When the one name on the command line is a pack, makes it the current directory: 1.
 int16_t I_EnterNamedPack(int argc, char** argv);
 // The program's own main.

@@ -362,10 +362,52 @@ TEST_F(DescriptionTest, LinesOfUnlistedFilesAreKeptInTheirOrder) {
 TEST_F(DescriptionTest, UncreatableNewFileLeavesTheOldOne) {
     const std::string old = "pic.ans,ANSI,Old text,Old\r\n";
     Put("PACK1.DSC", old);
-    fs::create_directory(pack / "PACK1.$$$");  // where the new file would be written
+    // Every name a scratch file could take is taken.
+    for (int n = 0; n < 100; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "KOLBRIN.$%02d", n);
+        fs::create_directory(pack / name);
+    }
     Add("pic.ans", FT_ANSI, "New text", "New");
     EXPECT_EQ(DIR_WriteDescriptions(), -1);
     EXPECT_EQ(Written(), old);
+}
+
+// A file of the user's that happens to have a scratch-like name is never written or moved:
+// the new file is made under a name that was free.
+TEST_F(DescriptionTest, FilesOfTheUsersWithScratchNamesAreLeftAlone) {
+    Put("PACK1.$$$", "my own notes");
+    Put("KOLBRIN.$00", "taken");
+    Add("pic.ans", FT_ANSI, "New text", "New");
+    EXPECT_EQ(DIR_WriteDescriptions(), 0);
+    EXPECT_NE(Written().find("pic.ans,ANSI,New text,New"), std::string::npos);
+    std::ifstream mine(pack / "PACK1.$$$", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(mine), {}), "my own notes");
+    std::ifstream taken(pack / "KOLBRIN.$00", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(taken), {}), "taken");
+    EXPECT_FALSE(fs::exists(pack / "KOLBRIN.$01"));
+}
+
+// A kill may come at any moment: before every DOS call of the writer, the description file
+// is there and whole, the old one or the new one.
+TEST_F(DescriptionTest, DescriptionFileIsWholeAtEveryStepOfTheWrite) {
+    const std::string old = "pic.ans,ANSI,Old text,Old\r\n";
+    Put("PACK1.DSC", old);
+    Add("pic.ans", FT_ANSI, "New text", "New");
+    std::vector<std::string> seen;
+    const uint32_t dos = machine->Vector(0x21);
+    const pc::NativeHandler services = *machine->NativeAt(dos);
+    machine->SetVector(0x21, machine->InstallNative([&](pc::Registers& r) {
+        seen.push_back(fs::exists(pack / "PACK1.DSC") ? Written() : std::string("(none)"));
+        services(r);
+    }));
+    EXPECT_EQ(DIR_WriteDescriptions(), 0);
+    machine->SetVector(0x21, dos);
+    const std::string written = Written();
+    EXPECT_NE(written.find("pic.ans,ANSI,New text,New"), std::string::npos);
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_TRUE(seen[i] == old || seen[i] == written) << "before call " << i << ": " << seen[i];
+    }
 }
 
 TEST_F(DescriptionTest, WriteErrorLeavesTheOldFileWhole) {
@@ -389,7 +431,7 @@ TEST_F(DescriptionTest, WriteErrorLeavesTheOldFileWhole) {
     std::signal(SIGXFSZ, previous_handler);
     EXPECT_EQ(result, -1);
     EXPECT_EQ(Written(), old);
-    EXPECT_FALSE(fs::exists(pack / "PACK1.$$$"));
+    EXPECT_FALSE(fs::exists(pack / "KOLBRIN.$00"));
 }
 
 TEST_F(DescriptionTest, ReadOnlyOldFileIsKeptAndReported) {
@@ -400,7 +442,7 @@ TEST_F(DescriptionTest, ReadOnlyOldFileIsKeptAndReported) {
     EXPECT_EQ(DIR_WriteDescriptions(), -1);
     fs::permissions(pack / "PACK1.DSC", fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(Written(), old);
-    EXPECT_FALSE(fs::exists(pack / "PACK1.$$$"));
+    EXPECT_FALSE(fs::exists(pack / "KOLBRIN.$00"));
 }
 
 // The list builder: description files first, SAUCE only for files they leave undescribed.

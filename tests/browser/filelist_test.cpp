@@ -18,6 +18,7 @@
 #include "startup/debug.h"
 #include "startup/reset.h"
 #include "store/memory.h"
+#include "store/scratch_file.h"
 #include "store/slot.h"
 #include "tests/host/scratch_dir.h"
 
@@ -126,6 +127,24 @@ TEST_F(FileListTest, ZeroByteAndHiddenFilesAreNeverListed) {
     File(".hidden.ans", "x");  // a host dot-file carries the hidden attribute
     DIR_InitFileList();
     EXPECT_EQ(Files(), (Names{"one.ans"}));
+}
+
+// A run stopped while it had a swap file or a scratch file out leaves them behind: they are
+// no pictures, never listed, and the next start removes them. Names that only look alike
+// stay.
+TEST_F(FileListTest, LeftoverSwapAndScratchFilesAreNotListedAndGoAtTheNextStart) {
+    File("KOLBRIN.SWP", "memory image");
+    File("KOLBRIN.$07", "# Kolbrin Description File ");
+    File("KOLBRIN.$$$", "the user's");
+    File("KOLBRIN.$7", "the user's");
+    File("PIC.ANS", "x");
+    DIR_InitFileList();
+    EXPECT_EQ(Files(), (Names{"kolbrin.$$$", "kolbrin.$7", "pic.ans"}));
+    SCR_RemoveStale();
+    EXPECT_FALSE(std::filesystem::exists(scratch.root() / "KOLBRIN.SWP"));
+    EXPECT_FALSE(std::filesystem::exists(scratch.root() / "KOLBRIN.$07"));
+    EXPECT_TRUE(std::filesystem::exists(scratch.root() / "KOLBRIN.$$$"));
+    EXPECT_TRUE(std::filesystem::exists(scratch.root() / "KOLBRIN.$7"));
 }
 
 TEST_F(FileListTest, FileEntriesCarryTheirTypeAndNoTag) {

@@ -256,7 +256,15 @@ TEST_F(BmpTest, BitmapNeverReplacesTheFileItIsMadeFrom) {
     std::filesystem::create_symlink("REAL.ANS", scratch / "LINK.BMP");
     char other[kAnsiNameRoom] = "D:\\REAL.ANS";
     ASSERT_EQ(ANSI_View(other, kAnsiActionBmp, sizeof other), 0);
-    for (const char* name : {"PIC.BMP", "REAL.ANS"}) {
+    // A hard link is one file under two names: told apart by the file, not by its names.
+    std::ofstream(scratch / "HARD.ANS", std::ios::binary) << art;
+    std::filesystem::create_hard_link(scratch / "HARD.ANS", scratch / "HARD.BMP");
+    char hard[kAnsiNameRoom] = "D:\\HARD.ANS";
+    ASSERT_EQ(ANSI_View(hard, kAnsiActionBmp, sizeof hard), 0);
+    EXPECT_STREQ(hard, "D:\\HARD.ANS");
+    EXPECT_NE(Console().find("ARGH: D:\\HARD.BMP is the picture itself"), std::string::npos)
+        << Console();
+    for (const char* name : {"PIC.BMP", "REAL.ANS", "HARD.ANS"}) {
         const std::vector<uint8_t> bytes = HostFile(name);
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), art) << name;
     }
@@ -306,6 +314,29 @@ TEST_F(BmpTest, FileCutShortIsRemovedAndReported) {
     ::signal(SIGXFSZ, previous);
     EXPECT_FALSE(Exists("FULL.BMP"));
     EXPECT_NE(Console().find("ARGH: No space left on device\n"), std::string::npos) << Console();
+}
+
+// A bitmap already there stays whole when its replacement cannot be written: the new one
+// takes the name only once it is complete, and no scratch file is left.
+TEST_F(BmpTest, FailedReplacementKeepsTheBitmapThatWasThere) {
+    std::ofstream(scratch / "OLD.BMP", std::ios::binary) << "the user's own bitmap";
+    Sampler(80, 50);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 3000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_FALSE(BMP_Write("D:\\OLD.BMP", 50));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previous);
+    const std::vector<uint8_t> bytes = HostFile("OLD.BMP");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "the user's own bitmap");
+    EXPECT_STREQ(BmpFailure, "ARGH: No space left on device");
+    EXPECT_FALSE(Exists("KOLBRIN.$00"));
+    // Written whole, it replaces the old one.
+    EXPECT_TRUE(BMP_Write("D:\\OLD.BMP", 50));
+    EXPECT_EQ(HostFile("OLD.BMP").size(), 1076u + 80 * 100);
 }
 
 // In debug mode, through the headless host: the log lines with their pauses, and the percent

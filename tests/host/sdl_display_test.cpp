@@ -209,6 +209,32 @@ class WindowRun : public testing::Test {
     std::string out_;
 };
 
+// Sets the VESA mode `mode` and waits a moment; then the window's size as w * 10000 + h.
+int WindowSizeInMode(uint16_t mode) {
+    rt::REGPACK r{};
+    r.r_ax = 0x4F02;
+    r.r_bx = mode;
+    rt::intr(0x10, &r);
+    rt::delay(300);
+    SDL_Window* window = SDL_GetWindowFromID(1);
+    if (window == nullptr) return 0;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    return w * 10000 + h;
+}
+
+// The 800 x 600 mode, then the text mode again: 1 when the window showed the first 1:1 and
+// then had its first size back.
+int SvgaModeAndBack(int, char**) {
+    const int in_svga = WindowSizeInMode(0x103);
+    const int in_text = WindowSizeInMode(0x03);
+    return in_svga == 800 * 10000 + 600 && in_text == 640 * 10000 + 480 ? 1 : 2;
+}
+
+TEST_F(WindowRun, SvgaModesShowTheirPixelsOneToOneWhereTheScreenHasRoom) {
+    EXPECT_EQ(Run(SvgaModeAndBack, {"--frames=700"}), 1);
+}
+
 TEST_F(WindowRun, HostKeysReachTheProgramButAltEnterDoesNot) {
     EXPECT_EQ(Run(ReadAfterAltEnter, {"--frames=700"}), 'z');
 }

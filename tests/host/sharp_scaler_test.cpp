@@ -84,6 +84,10 @@ TEST(SharpScaler, MatchesEnlargeThenSmoothForEveryUsualSize) {
     ExpectMatchesDefinition(721, 400, 997, 600);
     ExpectMatchesDefinition(9, 3, 8, 3);
     ExpectMatchesDefinition(1, 1, 5, 5);
+    // Rows read up to their last pixel in windows of 16 columns, and far smaller windows.
+    ExpectMatchesDefinition(20, 4, 33, 4);
+    ExpectMatchesDefinition(1024, 768, 640, 480);
+    ExpectMatchesDefinition(1440, 20, 400, 20);
 }
 
 TEST(SharpScaler, WholeFactorsCopyPixelsExactly) {

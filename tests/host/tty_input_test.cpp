@@ -106,12 +106,36 @@ const GarbageCase kGarbageCases[] = {
     {"CharacterSplitOverTwoReadsPasses", {"\xe2\x82", "\xac!"}, "\xe2\x82\xac!"},
     {"BrokenCharacterIsDropped", {"\xe2\x82x"}, "x"},
     {"CharacterNeverFinishedIsDropped", {"q\xe2\x82"}, "q"},
-    {"BytesNoCharacterBeginsWithAreDropped", {"\xc0\xc1\xf5\xff\xfe" "1"}, "1"},
+    {"BytesNoCharacterBeginsWithAreDropped",
+     {"\xc0\xc1\xf5\xff\xfe"
+      "1"},
+     "1"},
     {"EscSequencesStillPass", {"\x1b[A\x90\x1bOP"}, "\x1b[A\x1bOP"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bytes, TtyInputGarbageTest, testing::ValuesIn(kGarbageCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The terminal's answers in control strings (the kitty graphics reply, an OSC) come whole,
+// however they are split over reads, and are never keys; one never ended is dropped.
+TEST(TtyInputSplitter, ControlStringsComeWholeAsReplies) {
+    TtyInputSplitter splitter;
+    std::vector<InputPiece> pieces;
+    splitter.Feed("a\x1b_Gi=31;", &pieces);
+    splitter.Feed("OK\x1b\\b\x1b]11;rgb:0/0/0\ac", &pieces);
+    ASSERT_EQ(pieces.size(), 5u);
+    EXPECT_EQ(pieces[0].bytes, "a");
+    EXPECT_TRUE(pieces[1].is_reply);
+    EXPECT_EQ(pieces[1].bytes, "_Gi=31;OK");
+    EXPECT_EQ(pieces[2].bytes, "b");
+    EXPECT_TRUE(pieces[3].is_reply);
+    EXPECT_EQ(pieces[3].bytes, "]11;rgb:0/0/0");
+    EXPECT_EQ(pieces[4].bytes, "c");
+    pieces.clear();
+    splitter.Feed("\x1bPq#0;2;0;0;0", &pieces);
+    EXPECT_TRUE(pieces.empty());
+    EXPECT_EQ(splitter.Flush(), "");
+}
 
 }  // namespace
 }  // namespace host

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -373,6 +375,153 @@ TEST_F(DosFilesTest, OverlongNamesAndBadHandlesGiveDosErrors) {
     Registers bad_access = Call(0x3D07, "D:\\README.TXT");
     EXPECT_TRUE(bad_access.carry());
     EXPECT_EQ(bad_access.ax, doserr::kInvalidAccess);
+}
+
+}  // namespace
+}  // namespace pc
+
+namespace pc {
+namespace {
+
+// Host files whose names are DOS device names are reached as files; a device name alone
+// with no host file of that name is still the device.
+TEST_F(DosFilesTest, HostFilesNamedAsDevicesAreFiles) {
+    Write("art/con.ans", "CONSOLE ART");
+    Write("art/aux", "AUX FILE");
+    Write("art/com1.txt", "PORT");
+    Write("art/clock$", "TICK");
+    fs::create_directory(root / "art" / "con");
+    for (const char* name :
+         {"D:\\ART\\CON.ANS", "D:\\ART\\AUX", "D:\\ART\\COM1.TXT", "D:\\ART\\CLOCK$"}) {
+        Registers o = Call(0x3D00, name);
+        ASSERT_FALSE(o.carry()) << name;
+        Registers info = Call(0x4400, "", 0, o.ax);
+        EXPECT_EQ(info.dx & 0x80, 0) << name << " opened as a device";
+        if ((info.dx & 0x80) == 0) {
+            EXPECT_EQ(Call(0x3F00, "", 4, o.ax).ax, 4) << name;
+        }
+        Call(0x3E00, "", 0, o.ax);
+    }
+    // A new file named after a device, in a directory named after one, is a file too.
+    Registers made = Call(0x3C00, "D:\\ART\\CON\\CON.DSC");
+    ASSERT_FALSE(made.carry());
+    Put("x", 0x300);
+    Registers w;
+    w.set_ah(0x40);
+    w.bx = made.ax;
+    w.cx = 1;
+    w.ds = kData;
+    w.dx = 0x300;
+    m->Interrupt(0x21, w);
+    Call(0x3E00, "", 0, made.ax);
+    EXPECT_EQ(fs::file_size(root / "art" / "con" / "CON.DSC"), 1u);
+    // NUL, with no file of that name, swallows what is written and leaves no file.
+    Registers nul = Call(0x3C00, "D:\\ART\\NUL");
+    ASSERT_FALSE(nul.carry());
+    EXPECT_EQ(Call(0x4400, "", 0, nul.ax).dx & 0x80, 0x80);
+    Call(0x3E00, "", 0, nul.ax);
+    EXPECT_FALSE(fs::exists(root / "art" / "NUL"));
+}
+
+Registers Rename(DosFilesTest& t, uint16_t ax, const std::string& from, const std::string& to) {
+    t.Put(from, 0);
+    t.Put(to, 0x100);
+    Registers r;
+    r.ax = ax;
+    r.ds = r.es = kData;
+    r.dx = 0;
+    r.di = 0x100;
+    t.m->Interrupt(0x21, r);
+    return r;
+}
+
+std::string HostText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(DosFilesTest, ReplacingRenameTakesTheNameOfAnExistingFileInOneStep) {
+    Write("art/NEW.TMP", "new");
+    Write("art/OLD.DSC", "old");
+    // The ordinary rename never takes a name that is there.
+    EXPECT_TRUE(Rename(*this, 0x5600, "D:\\ART\\NEW.TMP", "D:\\ART\\OLD.DSC").carry());
+    Registers r = Rename(*this, 0x56FF, "D:\\ART\\NEW.TMP", "D:\\ART\\OLD.DSC");
+    EXPECT_FALSE(r.carry());
+    EXPECT_EQ(HostText(root / "art" / "OLD.DSC"), "new");
+    EXPECT_FALSE(fs::exists(root / "art" / "NEW.TMP"));
+    // A read-only file and a directory are not replaced.
+    Write("art/NEW.TMP", "newer");
+    fs::permissions(root / "art" / "OLD.DSC", fs::perms::owner_write, fs::perm_options::remove);
+    EXPECT_TRUE(Rename(*this, 0x56FF, "D:\\ART\\NEW.TMP", "D:\\ART\\OLD.DSC").carry());
+    EXPECT_EQ(HostText(root / "art" / "OLD.DSC"), "new");
+    EXPECT_TRUE(Rename(*this, 0x56FF, "D:\\ART\\NEW.TMP", "D:\\ART\\SUB").carry());
+    EXPECT_TRUE(fs::is_directory(root / "art" / "sub"));
+    // To a free name it is the ordinary rename.
+    EXPECT_FALSE(Rename(*this, 0x56FF, "D:\\ART\\NEW.TMP", "D:\\ART\\FRESH.DSC").carry());
+    EXPECT_EQ(HostText(root / "art" / "FRESH.DSC"), "newer");
+}
+
+// Two names of one file (a hard link) have one identity; two files have two.
+TEST_F(DosFilesTest, FileIdentityTellsOneFileFromTwo) {
+    fs::create_hard_link(root / "art" / "pic.ans", root / "art" / "PIC.BMP");
+    Write("art/other.ans", "OTHER");
+    auto identity = [&](const char* name) {
+        Registers o = Call(0x3D00, name);
+        EXPECT_FALSE(o.carry()) << name;
+        Registers i;
+        i.ax = 0x71A6;
+        i.bx = o.ax;
+        i.ds = kData;
+        i.dx = 0x400;
+        m->Interrupt(0x21, i);
+        EXPECT_FALSE(i.carry()) << name;
+        Registers c;
+        c.set_ah(0x68);  // commit: a file's data out to the disk
+        c.bx = o.ax;
+        m->Interrupt(0x21, c);
+        EXPECT_FALSE(c.carry());
+        Call(0x3E00, "", 0, o.ax);
+        std::string id;
+        for (int k = 28; k < 52; ++k) {
+            if (k < 32 || k >= 44) id += char(m->mem[Linear(kData, uint16_t(0x400 + k))]);
+        }
+        return id;
+    };
+    const std::string picture = identity("D:\\ART\\PIC.ANS");
+    EXPECT_EQ(identity("D:\\ART\\PIC.BMP"), picture);
+    EXPECT_NE(identity("D:\\ART\\OTHER.ANS"), picture);
+}
+
+// A full disk (the file size limit stands in for it) is a write of fewer bytes, as DOS
+// reports it, not a refusal.
+TEST_F(DosFilesTest, FullDiskIsAShortWriteNotAnError) {
+    Registers c = Call(0x3C00, "D:\\FULL.DAT");
+    ASSERT_FALSE(c.carry());
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    Put("0123456789", 0x300);
+    Registers w;
+    w.set_ah(0x40);
+    w.bx = c.ax;
+    w.cx = 10;
+    w.ds = kData;
+    w.dx = 0x300;
+    m->Interrupt(0x21, w);
+    Registers again = w;
+    again.ax = 0x4000;
+    again.cx = 10;
+    m->Interrupt(0x21, again);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(w.carry());
+    EXPECT_EQ(w.ax, 4);
+    EXPECT_FALSE(again.carry());
+    EXPECT_EQ(again.ax, 0);
+    Call(0x3E00, "", 0, c.ax);
 }
 
 }  // namespace

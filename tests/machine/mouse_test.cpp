@@ -78,6 +78,24 @@ TEST(Mouse, ButtonsAndPressCounts) {
     EXPECT_EQ(r.dx, 40);
 }
 
+// A touchpad tap or a remote desktop's click: pressed and let go before the program asked.
+TEST(Mouse, PressAndReleaseBetweenTwoQueriesShowsAsDownOnce) {
+    Machine m;
+    SetCurrent(&m);
+    Call(m, 0);
+    EXPECT_EQ(Call(m, 3).bx, 0);
+    m.mouse().SetButton(mouse_button::kLeft, true);
+    m.mouse().SetButton(mouse_button::kLeft, false);
+    EXPECT_EQ(Call(m, 3).bx, 1);
+    EXPECT_EQ(Call(m, 3).bx, 0);
+    // A held button stays down as long as it is held, and no longer.
+    m.mouse().SetButton(mouse_button::kRight, true);
+    EXPECT_EQ(Call(m, 3).bx, 2);
+    EXPECT_EQ(Call(m, 3).bx, 2);
+    m.mouse().SetButton(mouse_button::kRight, false);
+    EXPECT_EQ(Call(m, 3).bx, 0);
+}
+
 TEST(Mouse, FiftyLineTextHasFourHundredVirtualRows) {
     Machine m;
     SetCurrent(&m);

@@ -141,13 +141,14 @@ grep -q "apple.ans" "$work/s2.txt" && grep -q "arrow.ans" "$work/s2.txt" &&
 run "$work/art" "wait 10\ncombo Alt+D\nwait 5\ntap Esc\nwait 10\n"
 grep -q "^apple.ans,ANSI," "$work/art/ART.DSC" || fail "alt-d: no line for apple.ans"
 printf 'kept.ans,ANSI,Kept,Me\r\n' > "$work/art/ART.DSC"
-mkdir "$work/art/ART.\$\$\$"
+chmod a-w "$work/art/ART.DSC"  # a read-only description file is never replaced
 run "$work/art" "wait 10\ncombo Alt+D\nwait 5\n$(shot a1)\ntap Esc\nwait 5\n$(shot a2)\ntap Esc\nwait 10\n"
 grep -q "Description file not saved" "$work/a1.txt" || fail "alt-d failing: no box"
 ! grep -q "Description file not saved" "$work/a2.txt" || fail "alt-d failing: the box stays"
 [ "$(cat "$work/art/ART.DSC")" = "$(printf 'kept.ans,ANSI,Kept,Me\r')" ] ||
     fail "alt-d failing: the old file changed"
-rmdir "$work/art/ART.\$\$\$"
+chmod u+w "$work/art/ART.DSC"
+ls "$work/art" | grep -q 'KOLBRIN' && fail "alt-d failing: a scratch file is left: $(ls "$work/art")"
 rm "$work/art/ART.DSC"
 
 [ "$failures" -eq 0 ] && echo "browser: all passed"

@@ -216,6 +216,78 @@ sent=$(stat -c %s "$work/sent" 2>/dev/null || echo 0)
 tm send-keys Space
 expect_restored "blaze measured" 0
 
+# Pictures of pixels, asked for by hand (tmux itself shows none, but passes on what the
+# program sends): the kitty graphics protocol's and iTerm2's streams carry the frame itself
+# as a PNG (320x200; the last one sent lit), over the cells of a 4:3 picture, the old kitty
+# pictures deleted before each new one.
+for protocol in kitty iterm; do
+    start "$build/blaze --display=tty --tty-graphics=$protocol"
+    tm pipe-pane -o "cat > $work/$protocol"
+    sleep 2.5
+    tm pipe-pane
+    tm send-keys Space
+    expect_restored "$protocol" 0
+    verdict=$(python3 - "$protocol" "$work/$protocol" 2>&1 <<'PY'
+import base64, re, struct, sys, zlib
+protocol, data = sys.argv[1], open(sys.argv[2], 'rb').read()
+if protocol == 'kitty':
+    first = ([None] + list(re.finditer(rb'\x1b_Ga=d,d=A,q=2\x1b\\\x1b_Ga=T,f=100,q=2,C=1,c=(\d+),r=(\d+),m=([01]);', data)))[-1]
+    if not first: sys.exit('no kitty picture')
+    columns, rows = int(first.group(1)), int(first.group(2))
+    payload, at, more = b'', first.end(), first.group(3) == b'1'
+    end = data.index(b'\x1b\\', at)
+    payload += data[at:end]
+    while more:
+        chunk = re.compile(rb'\x1b_Gm=([01]);').match(data, end + 2)
+        if not chunk: sys.exit('a kitty picture cut short')
+        more, at = chunk.group(1) == b'1', chunk.end()
+        end = data.index(b'\x1b\\', at)
+        payload += data[at:end]
+    png = base64.b64decode(payload)
+else:
+    first = ([None] + list(re.finditer(rb'\x1b\]1337;File=inline=1;size=(\d+);width=(\d+);height=(\d+);preserveAspectRatio=0:([A-Za-z0-9+/=]+)\x07', data)))[-1]
+    if not first: sys.exit('no iTerm2 picture')
+    columns, rows = int(first.group(2)), int(first.group(3))
+    png = base64.b64decode(first.group(4))
+    if len(png) != int(first.group(1)): sys.exit('size= is not the PNG\'s')
+if png[:8] != b'\x89PNG\r\n\x1a\n': sys.exit('not a PNG')
+width, height = struct.unpack('>II', png[16:24])
+if (width, height) != (320, 200): sys.exit('a %dx%d PNG' % (width, height))
+# tmux says its cells are twice as tall as wide.
+if abs(columns * 3 - rows * 8) > 8: sys.exit('%dx%d cells is not 4:3' % (columns, rows))
+pos, idat = 8, b''
+while pos < len(png):
+    n, kind = struct.unpack('>I4s', png[pos:pos + 8])
+    if kind == b'IDAT': idat += png[pos + 8:pos + 8 + n]
+    pos += 12 + n
+raw = zlib.decompress(idat)
+# Rows that hold anything but black (filtered or not, black stays zero bytes).
+lit = sum(1 for y in range(height) if any(raw[y * 961 + 1:(y + 1) * 961]))
+if lit < 40: sys.exit('the picture is dark: %d rows lit' % lit)
+print('ok')
+PY
+)
+    [ "$verdict" = ok ] || fail "$protocol stream: $verdict"
+done
+
+# Left to the terminal (TERM=xterm, none of tmux's or kitty's variables), the host asks:
+# the kitty graphics query, then DA1. A terminal that answers the query gets kitty
+# pictures, one whose DA1 names sixels gets sixels, one that says neither block symbols;
+# the answers are no keys (Blaze runs on until the Space typed after them).
+for answer in kitty sixel none; do
+    python3 "$scenarios/answering_terminal.py" $answer "$work/answered" "$build/blaze" --display=tty
+    status=$?
+    [ $status = 0 ] || fail "$answer: blaze ended with $status"
+    kitty=$(grep -caF $'\e_Ga=T,f=100' "$work/answered")
+    sixel=$(grep -caE $'\eP[0-9;]*q' "$work/answered")
+    case $answer in
+        kitty) [ "$kitty" -gt 0 ] && [ "$sixel" = 0 ] || fail "kitty answer: kitty $kitty, sixel $sixel" ;;
+        sixel) [ "$sixel" -gt 0 ] && [ "$kitty" = 0 ] || fail "sixel answer: kitty $kitty, sixel $sixel" ;;
+        none) [ "$sixel" = 0 ] && [ "$kitty" = 0 ] || fail "no answer: kitty $kitty, sixel $sixel" ;;
+    esac
+    grep -qaF '▀' "$work/answered" || [ $answer != none ] || fail "no answer: no block symbols"
+done
+
 # A picture that stops changing (a RIP file drawn to its end) is the last frame, even at one
 # picture a second, where the drawing ends before the next picture is due: once the screen is
 # still, it is what a fresh picture of the frame shows (sent again after a resize).
