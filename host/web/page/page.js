@@ -265,6 +265,7 @@
     pendingRestart = false;
     restartButton.hidden = true;
     api.runs++;
+    setState('loading', program + ' starting');
     api.status = null;
     api.snapshots = {};
     api.console = '';
