@@ -204,7 +204,9 @@ static int ApplyEcma48Attribute(const int32_t* numbers, int count) {
 // used.
 static int ApplyModernColour(const int32_t* numbers, int count) {
     const int32_t v = numbers[0];
-    if (Utf8 && (v == 38 || v == 48) && count >= 2) {
+    // 24-bit, 256 and bright colours: the UTF-8 reading's, and the modern reading's in any file.
+    const bool wide_colours = Utf8 || AnsiReading == kAnsiReadingModern;
+    if (wide_colours && (v == 38 || v == 48) && count >= 2) {
         if (numbers[1] == 2 && count >= 5) {
             const uint32_t rgb = uint32_t(std::clamp<int32_t>(numbers[2], 0, 255) << 16 |
                                           std::clamp<int32_t>(numbers[3], 0, 255) << 8 |
@@ -218,10 +220,10 @@ static int ApplyModernColour(const int32_t* numbers, int count) {
         }
         return count;  // a colour this reading cannot tell: the rest is its
     }
-    if (Utf8 && v >= 90 && v <= 97) {
+    if (wide_colours && v >= 90 && v <= 97) {
         ExactForeground = false;
         Foreground = int16_t(kEscapeColourTable[v - 90] | 8);
-    } else if (Utf8 && v >= 100 && v <= 107) {
+    } else if (wide_colours && v >= 100 && v <= 107) {
         ExactColour(false, TextRgb(kEscapeColourTable[v - 100] | 8));
         return 1;
     } else if (v == 39) {

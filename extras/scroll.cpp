@@ -2,6 +2,7 @@
 
 #include "data/scroll_font.h"
 #include "graphics/vga.h"
+#include "machine/machine.h"
 #include "machine/vga.h"
 #include "runtime/bios.h"
 #include "runtime/dos.h"
@@ -14,7 +15,8 @@ int16_t ScrollPos = 0, ScrollVel = 0, ScrollMax = 0;
 namespace {
 
 constexpr int kScreenWidth = 320;
-constexpr int kBytesPerRow = 80;  // of each plane
+constexpr int kBytesPerRow = 80;     // of each plane
+constexpr uint8_t kWordsColour = 7;  // the font's lightest shade
 constexpr int16_t kMaxSpeed = 7;
 constexpr int kPageSteps = 50, kPageStep = 8;
 
@@ -124,6 +126,25 @@ void Steer() {
     }
 }
 
+// A terminal shows the page's words as text: the card is told what was drawn where.
+void NoteWords(int16_t x, int16_t y, const char* text, int16_t align) {
+    if (!pc::HasCurrent()) return;
+    pc::DrawnText words;
+    words.line = y;
+    words.bytes_per_line = kBytesPerRow;
+    words.x_begin = x;
+    words.x_end = x + SCROLL_StringWidth(text);
+    words.anchor = align == kAlignRight    ? pc::DrawnText::Anchor::Right
+                   : align == kAlignCentre ? pc::DrawnText::Anchor::Centre
+                                           : pc::DrawnText::Anchor::Left;
+    words.colour = kWordsColour;
+    for (const char* c = text; *c != '\0'; ++c) {
+        words.text += (*c >= 'a' && *c <= 'z') ? char(*c - 'a' + 'A') : *c;  // as the font draws
+    }
+    while (!words.text.empty() && words.text.back() == ' ') words.text.pop_back();
+    if (!words.text.empty()) pc::Current().vga().NoteDrawnText(words);
+}
+
 }  // namespace
 
 void SCROLL_PutGlyph(int16_t x, int16_t y, char character) {
@@ -174,6 +195,7 @@ int16_t SCROLL_DrawTable(int16_t which) {
         if (line.align == kAlignCentre)
             x = int16_t(kScreenWidth / 2 - SCROLL_StringWidth(text) / 2);
         SCROLL_DrawString(x, y, text);
+        NoteWords(x, y, text, line.align);
         if (line.flag == kRowEnds) {
             y = int16_t(y + kScrollRowHeight);
             ++rows;

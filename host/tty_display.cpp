@@ -19,6 +19,7 @@
 #include <tuple>
 
 #include "host/headless.h"
+#include "host/tty_dots.h"
 #include "host/tty_labels.h"
 #include "host/tty_pictures.h"
 #include "machine/bios.h"
@@ -195,6 +196,7 @@ struct TtyLink::Graphics {
     ChafaCanvas* canvas = nullptr;
     int canvas_columns = 0, canvas_rows = 0;
     std::vector<uint8_t> rgb;
+    std::vector<uint32_t> spread;  // the frame with its dots spread (block symbols)
     // What the terminal shows now: the cells of the last picture of block symbols, or the
     // last kitty or sixel picture whole. Emptied whenever the screen is cleared.
     std::vector<SymbolCell> sent_cells;
@@ -347,6 +349,18 @@ void TtyLink::OnFrame(pc::Machine& machine) {
         text_mode_ = true;
         present_pending_ = true;  // the painter sends only what changed
     } else {
+        if (drawn_text_.size() != vga.drawn_text().size() || !vga.drawn_text().empty()) {
+            drawn_text_ = vga.drawn_text();
+            drawn_colours_.clear();
+            for (const pc::DrawnText& t : drawn_text_) {
+                const auto& e = vga.dac[t.colour];
+                auto eight = [](uint8_t v) {
+                    return uint32_t(((v & 0x3F) << 2) | ((v & 0x3F) >> 4));
+                };
+                drawn_colours_.push_back(eight(e[0]) << 16 | eight(e[1]) << 8 | eight(e[2]));
+            }
+            start_address_ = uint32_t(vga.crtc[0x0C]) << 8 | vga.crtc[0x0D];
+        }
         vga.ScanOut(next_);
         if (text_mode_ || next_.width != frame_.width || next_.height != frame_.height ||
             next_.pixels != frame_.pixels) {
@@ -519,16 +533,26 @@ void TtyLink::PresentGraphics() {
         g.canvas_rows = rows;
         g.Forget();
     }
-    g.rgb.resize(frame_.pixels.size() * 3);
-    for (size_t i = 0; i < frame_.pixels.size(); ++i) {
-        g.rgb[3 * i] = uint8_t(frame_.pixels[i] >> 16);
-        g.rgb[3 * i + 1] = uint8_t(frame_.pixels[i] >> 8);
-        g.rgb[3 * i + 2] = uint8_t(frame_.pixels[i]);
+    // Block symbols average a cell's pixels: lone dots are spread over about a quarter of
+    // a cell first, so the dot tunnel's and the saver's dots stay in the picture.
+    const std::vector<uint32_t>* pixels_in = &frame_.pixels;
+    if (!pixels) {
+        g.spread = frame_.pixels;
+        SpreadDots(g.spread, frame_.width, frame_.height, frame_.width / columns / 2,
+                   frame_.height / rows / 2);
+        pixels_in = &g.spread;
+    }
+    g.rgb.resize(pixels_in->size() * 3);
+    for (size_t i = 0; i < pixels_in->size(); ++i) {
+        g.rgb[3 * i] = uint8_t((*pixels_in)[i] >> 16);
+        g.rgb[3 * i + 1] = uint8_t((*pixels_in)[i] >> 8);
+        g.rgb[3 * i + 2] = uint8_t((*pixels_in)[i]);
     }
     chafa_canvas_draw_all_pixels(g.canvas, CHAFA_PIXEL_RGB8, g.rgb.data(), frame_.width,
                                  frame_.height, frame_.width * 3);
     std::string out;
     if (g.pixel_mode == CHAFA_PIXEL_MODE_SYMBOLS) {
+        OverlayDrawnText(rows, columns);
         out = PaintChangedCells(g, rows, columns);
     } else {
         GString* printed = chafa_canvas_print(g.canvas, g.term_info);
@@ -557,6 +581,8 @@ std::string TtyLink::PaintChangedCells(Graphics& g, int rows, int columns) {
             chafa_canvas_get_colors_at(g.canvas, column, row, &cell.fg, &cell.bg);
             cell.fg = std::max(cell.fg, 0) & 0xFFFFFF;  // no transparency: RGB pixels
             cell.bg = std::max(cell.bg, 0) & 0xFFFFFF;
+            const size_t at = size_t(row) * size_t(columns) + size_t(column);
+            if (at < overlay_.size() && overlay_[at].glyph != 0) cell = overlay_[at];
             SymbolCell& sent = g.sent_cells[size_t(row) * size_t(columns) + size_t(column)];
             if (sent == cell) continue;
             sent = cell;
@@ -576,6 +602,41 @@ std::string TtyLink::PaintChangedCells(Graphics& g, int rows, int columns) {
         }
     }
     return out;
+}
+
+// Words drawn in pixels become text in the cells they cover: a picture of block symbols
+// cannot make out letters a few pixels high.
+void TtyLink::OverlayDrawnText(int rows, int columns) {
+    overlay_.assign(size_t(rows) * size_t(columns), SymbolCell{0, 0, 0});
+    if (frame_.width <= 0 || frame_.height <= 0) return;
+    for (size_t i = 0; i < drawn_text_.size(); ++i) {
+        const pc::DrawnText& t = drawn_text_[i];
+        if (t.bytes_per_line <= 0) continue;
+        const int y = t.line - int(start_address_ / uint32_t(t.bytes_per_line));
+        const int row = (y + 8) * rows / frame_.height;  // the words' middle, 16 lines high
+        if (y + 8 < 0 || row < 0 || row >= rows) continue;
+        const int length = int(t.text.size());
+        const int begin = t.x_begin * columns / frame_.width;
+        const int end = t.x_end * columns / frame_.width;
+        int column = t.anchor == pc::DrawnText::Anchor::Right    ? end - length
+                     : t.anchor == pc::DrawnText::Anchor::Centre ? (begin + end) / 2 - length / 2
+                                                                 : begin;
+        column = std::clamp(column, 0, std::max(0, columns - length));
+        // The cells the drawn words cover go blank, so no shreds of their pixels remain.
+        const int first_row = std::max(0, y * rows / frame_.height);
+        const int last_row = std::min(rows - 1, (y + 15) * rows / frame_.height);
+        for (int r = first_row; r <= last_row; ++r) {
+            for (int c = std::max(0, begin); c < std::min(columns, end + 1); ++c) {
+                SymbolCell& cell = overlay_[size_t(r) * size_t(columns) + size_t(c)];
+                if (cell.glyph == 0) cell = SymbolCell{' ', 0, 0};
+            }
+        }
+        for (int k = 0; k < length && column + k < columns; ++k) {
+            const char c = t.text[size_t(k)];
+            overlay_[size_t(row) * size_t(columns) + size_t(column + k)] =
+                SymbolCell{uint32_t(uint8_t(c)), int(drawn_colours_[i]), 0};
+        }
+    }
 }
 
 void TtyLink::PressKey(pc::Machine& machine, const TtyKey& key, int64_t now_ns) {

@@ -22,6 +22,7 @@
 #include "host/tty_screen.h"
 #include "machine/frame.h"
 #include "machine/host_link.h"
+#include "machine/vga.h"
 
 namespace host {
 
@@ -80,6 +81,7 @@ class TtyLink : public pc::HostLink {
     void PresentText();
     void PresentGraphics();
     std::string PaintChangedCells(Graphics& g, int rows, int columns);
+    void OverlayDrawnText(int rows, int columns);
     void ReadTerminalSize();
     void HandleKey(pc::Machine& machine, const TermKeyKey& key);
     void HandleReply(const std::string& reply);
@@ -114,6 +116,12 @@ class TtyLink : public pc::HostLink {
     pc::TextDump dump_;
     TextLook look_;
     pc::Frame frame_, next_;
+    // Words the program drew in pixels (pc::DrawnText) and where the card's picture starts,
+    // as of the frame taken; written as text over a picture of block symbols.
+    std::vector<pc::DrawnText> drawn_text_;
+    uint32_t start_address_ = 0;
+    std::vector<uint32_t> drawn_colours_;
+    std::vector<SymbolCell> overlay_;  // per cell of the picture; glyph 0: none
     bool present_pending_ = false;
     bool event_waiting_ = false;
     int64_t last_pump_ns_ = 0;

@@ -264,6 +264,7 @@ void VideoBios::SetMode(uint8_t mode, bool clear) {
     const ModeTable* t = FindMode(mode);
     if (t == nullptr) return;  // a mode this card does not have: nothing changes
     vga_.svga.Off();
+    vga_.ForgetDrawnText();
     ProgramRegisters(*t);
     vga_.bios_mode = mode;
     if (t->kind == Kind::kText) {

@@ -39,6 +39,13 @@ class MemberCache {
         }
     }
 
+    void Clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        order_.clear();
+        index_.clear();
+        held_ = 0;
+    }
+
   private:
     std::mutex mutex_;
     std::list<std::pair<std::string, Bytes>> order_;
@@ -305,6 +312,11 @@ void Pack::List() {
     }
     members_.reserve(found.size());
     for (auto& [path, m] : found) members_.push_back(std::move(m));
+    entry_member_.assign(index, -1);
+    for (size_t i = 0; i < members_.size(); ++i) {
+        const Member& m = members_[i];
+        if (!m.directory && m.entry < entry_member_.size()) entry_member_[m.entry] = int32_t(i);
+    }
 }
 
 const Member* Pack::Find(std::string_view path) const {
@@ -366,24 +378,50 @@ Contents Pack::Read(std::string_view path) {
         out.message = name_ + ": damaged pack (" + ErrorOf(reader.a) + ")";
         return out;
     }
+    // The archive is read in order: the small members on the way, before the one asked for
+    // and after it, are kept too (within kPrefetchLimit), so reading every member of a pack
+    // one after another reads it about once, not once a member.
+    uint64_t prefetch = kPrefetchLimit;
     archive_entry* entry = nullptr;
-    for (size_t i = 0; i <= m->entry; ++i) {
+    for (size_t i = 0; i < entry_member_.size(); ++i) {
+        if (i > m->entry && prefetch == 0) break;
         const int rc = archive_read_next_header(reader.a, &entry);
         if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN) {
-            out.status = Status::Damaged;
-            out.message = label + ": damaged pack (" + ErrorOf(reader.a) + ")";
+            if (i <= m->entry) {
+                out.status = Status::Damaged;
+                out.message = label + ": damaged pack (" + ErrorOf(reader.a) + ")";
+            }
             return out;
         }
+        if (i == m->entry) {
+            out = ReadData(reader.a, label, too_large);
+            if (out.status != Status::Ok) return out;
+            Members().Put(cache_key, out.bytes);
+            continue;
+        }
+        if (entry_member_[i] < 0) continue;
+        const Member& other = members_[size_t(entry_member_[i])];
+        if (other.encrypted || other.size > kPrefetchMember || other.size > prefetch) continue;
+        const std::string other_key = key_ + '\0' + other.path;
+        if (Members().Get(other_key)) continue;
+        Contents c = ReadData(reader.a, other.path, too_large);
+        if (c.status != Status::Ok) continue;
+        prefetch -= std::min<uint64_t>(prefetch, c.bytes->size());
+        Members().Put(other_key, c.bytes);
     }
+    return out;
+}
+
+Contents Pack::ReadData(::archive* a, const std::string& label, const std::string& too_large) {
+    Contents out;
     auto bytes = std::make_shared<std::vector<uint8_t>>();
-    bytes->reserve(size_t(m->size));
-    const int64_t packed_start = archive_filter_bytes(reader.a, -1);
+    const int64_t packed_start = archive_filter_bytes(a, -1);
     uint8_t chunk[64 * 1024];
     for (;;) {
-        const la_ssize_t n = archive_read_data(reader.a, chunk, sizeof chunk);
+        const la_ssize_t n = archive_read_data(a, chunk, sizeof chunk);
         if (n == 0) break;
         if (n < 0) {
-            const std::string why = ErrorOf(reader.a);
+            const std::string why = ErrorOf(a);
             const bool secret = why.find("assphrase") != std::string::npos ||
                                 why.find("ncrypt") != std::string::npos;
             out.status = secret ? Status::Encrypted : Status::Damaged;
@@ -393,8 +431,7 @@ Contents Pack::Read(std::string_view path) {
         }
         // A bomb: more than the bound, or an expansion no picture needs.
         const uint64_t total = bytes->size() + uint64_t(n);
-        const int64_t packed =
-            std::max<int64_t>(1, archive_filter_bytes(reader.a, -1) - packed_start);
+        const int64_t packed = std::max<int64_t>(1, archive_filter_bytes(a, -1) - packed_start);
         if (total > kMemberLimit ||
             (total >= kRatioFloor && total > kRatioLimit * uint64_t(packed))) {
             out.status = Status::TooLarge;
@@ -405,7 +442,6 @@ Contents Pack::Read(std::string_view path) {
     }
     out.status = Status::Ok;
     out.bytes = bytes;
-    Members().Put(cache_key, bytes);
     return out;
 }
 
@@ -465,6 +501,10 @@ std::shared_ptr<Pack> OpenFile(int fd, std::string name) {
     recent.emplace_back(key, pack);
     if (recent.size() > kRecent) recent.pop_front();
     return pack;
+}
+
+void ForgetMembers() {
+    Members().Clear();
 }
 
 std::shared_ptr<Pack> OpenPath(const std::string& host_path) {

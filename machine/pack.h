@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+struct archive;  // libarchive's reader
+
 namespace pc::pack {
 
 // The largest member read into memory; a member declared or found larger is refused.
@@ -25,6 +27,10 @@ constexpr uint64_t kCacheLimit = 128ull << 20;
 // A member this big or more must not expand more than kRatioLimit times its packed bytes.
 constexpr uint64_t kRatioFloor = 8ull << 20;
 constexpr uint64_t kRatioLimit = 200;
+// Small members read on the way to the one asked for, kept for the next reads: each at
+// most kPrefetchMember bytes, kPrefetchLimit in all for one read.
+constexpr uint64_t kPrefetchMember = 256ull << 10;
+constexpr uint64_t kPrefetchLimit = 16ull << 20;
 // Entries listed from one pack; the rest are left out.
 constexpr size_t kEntryLimit = 65536;
 
@@ -76,6 +82,7 @@ class Pack {
     Pack(std::string name, int fd, Bytes bytes);
     void List();
     struct Reader;
+    static Contents ReadData(::archive* a, const std::string& label, const std::string& too_large);
 
     std::string name_;
     int fd_ = -1;
@@ -83,6 +90,7 @@ class Pack {
     std::string key_;  // identifies the pack in the member cache
     std::string problem_;
     std::vector<Member> members_;
+    std::vector<int32_t> entry_member_;  // by the archive's entry: the file member, or -1
     std::vector<std::pair<std::string, std::shared_ptr<Pack>>> inner_;
     std::mutex mutex_;
 };
@@ -101,6 +109,8 @@ constexpr size_t kHeadBytes = 512;
 // file is not a pack. The file is reached by the caller (confined); this takes its
 // descriptor.
 std::shared_ptr<Pack> OpenFile(int fd, std::string name);
+// Drops every member kept in memory (for measuring a first open).
+void ForgetMembers();
 // Opens a host path directly (for programs outside the machine, such as batch tools).
 std::shared_ptr<Pack> OpenPath(const std::string& host_path);
 

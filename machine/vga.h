@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machine/frame.h"
@@ -155,6 +156,20 @@ struct GlyphLabel {
     std::vector<uint8_t> bitmaps;    // 16 rows a glyph, as loaded
 };
 
+// Words a program drew in pixels in a graphics mode (a page of its own font), and where,
+// for a back-end that shows the screen as characters: a terminal then writes them as text
+// over its picture, where block symbols could not make them out. Forgotten at every mode
+// set.
+struct DrawnText {
+    enum class Anchor : uint8_t { Left, Right, Centre };
+    int line = 0;                // the top scan line of the words in the card's memory ...
+    int bytes_per_line = 0;      // ... counted in lines of this many bytes from the start address
+    int x_begin = 0, x_end = 0;  // the pixels the words cover
+    Anchor anchor = Anchor::Left;
+    uint8_t colour = 15;  // the DAC entry they are drawn in
+    std::string text;
+};
+
 class Vga {
   public:
     explicit Vga(Machine& machine);
@@ -207,6 +222,9 @@ class Vga {
     // labels whose glyphs the font memory of attribute bit 3 = 0 holds now.
     void LabelGlyphs(GlyphLabel label);
     std::vector<const GlyphLabel*> GlyphLabelsShown() const;
+    void NoteDrawnText(DrawnText text) { drawn_text_.push_back(std::move(text)); }
+    void ForgetDrawnText() { drawn_text_.clear(); }
+    const std::vector<DrawnText>& drawn_text() const { return drawn_text_; }
 
     // BIOS video services (interrupt 10h).
     void BiosVideo(Registers& regs);
@@ -268,6 +286,7 @@ class Vga {
     Machine& machine_;
     uint64_t picture_changes_ = 0;
     std::vector<GlyphLabel> glyph_labels_;
+    std::vector<DrawnText> drawn_text_;
     std::vector<uint32_t> line_buffer_;  // one scan line, one character wider for panning
     std::vector<uint8_t> copy_buffer_;   // a block copy's bytes between its reads and writes
 };

@@ -25,28 +25,30 @@ void LinePixel(int x, int y, bool x_major) {
     PlotClipped(x, y, State.colour);
 }
 
-// A clipped run of row y: x0 <= x1.
-void RowRun(int y, int x0, int x1) {
-    if (y < ClipTop() || y > ClipBottom()) return;
-    x0 = std::max(x0, ClipLeft());
-    x1 = std::min(x1, ClipRight());
-    if (x0 <= x1) ega::Run(y, x0, x1, State.colour);
+// A run of row y, x0 <= x1, clipped unless the whole line is known to be inside.
+template <bool kClip>
+inline void RowRun(int y, int x0, int x1) {
+    if constexpr (kClip) {
+        if (y < ClipTop() || y > ClipBottom()) return;
+        x0 = std::max(x0, ClipLeft());
+        x1 = std::min(x1, ClipRight());
+        if (x0 > x1) return;
+    }
+    ega::Run(y, x0, x1, State.colour);
 }
 
 // A solid line as the runs it is made of: along x, a run of a row between steps (three rows
 // for a thick line); along y, a pixel a row (three across for a thick one). Every pixel goes
 // once, as the pixel-by-pixel walk plots them, and a run fills each byte with one write.
-void SolidLine(int x, int y, bool x_major, int major, int minor, int minor_step, long decision) {
-    const int wide = State.thickness == THICK_WIDTH ? 1 : 0;
-    // A thick copied line's three rows (or columns) share bytes: gathered, each goes once.
-    const bool gather = wide != 0 && State.write_mode != XOR_PUT;
-    if (gather) ega::BeginGather(State.colour);
+template <bool kClip>
+void SolidRuns(int x, int y, bool x_major, int major, int minor, int minor_step, long decision,
+               int wide) {
     if (x_major) {
         int start = x;
         for (int step = 0; step <= major; ++step, ++x) {
             const bool last = step == major;
             if (last || decision > 0) {
-                for (int row = y - wide; row <= y + wide; ++row) RowRun(row, start, x);
+                for (int row = y - wide; row <= y + wide; ++row) RowRun<kClip>(row, start, x);
                 start = x + 1;
                 if (!last) {
                     y += minor_step;
@@ -57,13 +59,31 @@ void SolidLine(int x, int y, bool x_major, int major, int minor, int minor_step,
         }
     } else {
         for (int step = 0; step <= major; ++step, ++y) {
-            RowRun(y, x - wide, x + wide);
+            RowRun<kClip>(y, x - wide, x + wide);
             if (decision > 0) {
                 x += minor_step;
                 decision -= 2L * major;
             }
             decision += 2L * minor;
         }
+    }
+}
+
+void SolidLine(int x, int y, bool x_major, int major, int minor, int minor_step, long decision) {
+    const int wide = State.thickness == THICK_WIDTH ? 1 : 0;
+    // A thick copied line's three rows (or columns) share bytes: gathered, each goes once.
+    const bool gather = wide != 0 && State.write_mode != XOR_PUT;
+    if (gather) ega::BeginGather(State.colour);
+    // The far end: x_major lines end major columns on, the others major rows down.
+    const int end_x = x_major ? x + major : x + minor_step * minor;
+    const int end_y = x_major ? y + minor_step * minor : y + major;
+    const bool inside =
+        std::min(x, end_x) - wide >= ClipLeft() && std::max(x, end_x) + wide <= ClipRight() &&
+        std::min(y, end_y) - wide >= ClipTop() && std::max(y, end_y) + wide <= ClipBottom();
+    if (inside) {
+        SolidRuns<false>(x, y, x_major, major, minor, minor_step, decision, wide);
+    } else {
+        SolidRuns<true>(x, y, x_major, major, minor, minor_step, decision, wide);
     }
     if (gather) ega::EndGather();
 }

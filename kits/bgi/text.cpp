@@ -75,16 +75,33 @@ const StrokeFont* Font() {
 }
 
 // Font units of our strokes to pixels, one axis: value x mult / div, truncated as integer
-// arithmetic does.
+// arithmetic does. The results for every value a glyph can hold (-256 .. 255) are kept for
+// the last scaling of each axis, so drawing divides nothing.
 struct Scaling {
     long mult, div;
-    int Apply(int value) const { return int(value * mult / div); }
+    int values[512];
+    int Apply(int value) const { return values[value + 256]; }
 };
 
-Scaling StrokeScaling(const StrokeFont& font, const Factor& factor) {
+const Scaling& ScalingFor(Scaling& cache, long mult, long div) {
+    if (cache.mult != mult || cache.div != div) {
+        cache.mult = mult;
+        cache.div = div;
+        // Clamped to 16-bit coordinates, however large a user size.
+        for (int v = -256; v < 256; ++v) {
+            cache.values[v + 256] = int(std::clamp<long>(v * mult / div, -32768, 32767));
+        }
+    }
+    return cache;
+}
+
+Scaling AcrossCache{0, 0, {}}, DownCache{0, 0, {}};
+
+const Scaling& StrokeScaling(const StrokeFont& font, const Factor& factor, bool across) {
     const Design& design = kDesign[State.font - 1];
     const int own_cap = std::max(font.baseline - font.cap_top, 1);
-    return {long(design.cap) * factor.mult, long(own_cap) * std::max(factor.div, 1)};
+    return ScalingFor(across ? AcrossCache : DownCache, long(design.cap) * factor.mult,
+                      long(own_cap) * std::max(factor.div, 1));
 }
 
 int GlyphIndex(uint8_t c) {
@@ -108,7 +125,7 @@ int Advance(uint8_t c) {
     const StrokeFont* font = Font();
     if (font == nullptr) return 8 * BitmapSize();
     const int8_t* glyph = font->data + font->glyph_start[GlyphIndex(c)];
-    return StrokeScaling(*font, FactorX()).Apply(glyph[1] - glyph[0]);
+    return StrokeScaling(*font, FactorX(), true).Apply(glyph[1] - glyph[0]);
 }
 
 // Across the screen, each run of set bits in a glyph row is a run of pixels on `size` rows.
@@ -163,7 +180,8 @@ void StrokeChar(int x, int y, int along, uint8_t c, const StrokeFont& font) {
     const int index = GlyphIndex(c);
     const int8_t* at = font.data + font.glyph_start[index];
     const int8_t* end = font.data + font.glyph_start[index + 1];
-    const Scaling across = StrokeScaling(font, FactorX()), down = StrokeScaling(font, FactorY());
+    const Scaling& across = StrokeScaling(font, FactorX(), true);
+    const Scaling& down = StrokeScaling(font, FactorY(), false);
     const int baseline = down.Apply(font.baseline - font.cap_top);
     const int left = at[0];
     bool pen_down = false;
@@ -205,6 +223,7 @@ void DrawText(int x, int y, const char* text) {
             StrokeChar(sx, sy, along, c, *font);
         }
         along += Advance(c);
+        if (along > 32767) break;  // the rest lies beyond any screen
     }
     ega::EndGather();
     State.line_pattern = pattern;

@@ -72,7 +72,8 @@ const ModernColourCase kModernColours[] = {
     {"NormalIntensityClearsBold", Csi("1;32m") + Csi("22m"), 0x02},
     {"TwentyThreeToTwentyNineKeepTheRest", Csi("1;36;45m") + Csi("23;24;26;28;29m"), 0x5B},
     {"DefaultForegroundAndBackground", Csi("1;32;41m") + Csi("39;49m"), 0x0F},
-    {"IndexedColourNumbersAreNotAttributes", Csi("31;38;5;5;44m"), 0x14},
+    // 38;5;5 is colour 5 (magenta) of the 256, not blink; 31 is overridden by it.
+    {"IndexedColourNumbersAreNotAttributes", Csi("31;38;5;5;44m"), 0x15},
     {"DirectColourNumbersAreNotAttributes", Csi("48;2;7;5;1;33m"), 0x06},
     {"ZeroResetsBlinkAndReverse", Csi("5;7;31m") + Csi("0m"), 0x07},
     {"BareSequenceResets", Csi("1;32;41m") + Csi("m"), 0x07},

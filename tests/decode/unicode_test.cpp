@@ -140,6 +140,20 @@ TEST_F(Utf8AnsiTest, TwentyFourBitColoursKeepTheirValuesBesideTheNearestTextColo
     EXPECT_FALSE(LOOK_CellColours(0, 0, &fg, &bg));
 }
 
+TEST_F(Utf8AnsiTest, TheModernReadingTakesTwentyFourBitColoursInCp437ArtToo) {
+    AnsiReading = kAnsiReadingModern;
+    Load("\xDB\x1b[38;2;1;2;3m\xDB");
+    AnsiReading = kAnsiReadingDos;
+    EXPECT_EQ(Cell(0, 1).character, 0xDB);
+    uint8_t fg = 0, bg = 0;
+    ASSERT_TRUE(LOOK_CellColours(1, 0, &fg, &bg));
+    EXPECT_EQ(LOOK_TrueColour(fg), 0x010203u);
+    // The DOS reading of the same file ignores the colour.
+    Load("\xDB\x1b[38;2;1;2;3m\xDB");
+    EXPECT_FALSE(LOOK_HasColours());
+    EXPECT_EQ(Cell(0, 1).attribute, 0x07);
+}
+
 TEST_F(Utf8AnsiTest, ASauceFontNameSaysUtf8) {
     SAUCEDetect = 1;
     formatmake::SauceFields sauce;

@@ -74,5 +74,20 @@ TEST(GlyphLabels, ShownOnlyWhileTheFontHoldsTheGlyphs) {
     EXPECT_TRUE(vga.GlyphLabelsShown().empty());
 }
 
+// Words a page drew in pixels last as long as its mode: a mode set forgets them, so a
+// terminal never writes them over the next screen.
+TEST(DrawnText, ForgottenAtEveryModeSet) {
+    auto machine = std::make_unique<pc::Machine>();
+    pc::Vga& vga = machine->vga();
+    pc::DrawnText words;
+    words.text = "HELP";
+    vga.NoteDrawnText(words);
+    ASSERT_EQ(vga.drawn_text().size(), 1u);
+    pc::Registers regs;
+    regs.ax = 0x0013;
+    vga.BiosVideo(regs);
+    EXPECT_TRUE(vga.drawn_text().empty());
+}
+
 }  // namespace
 }  // namespace host

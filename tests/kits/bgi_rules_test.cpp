@@ -106,6 +106,10 @@ TEST_F(BgiRuleTest, UserCharSizeScalesEachAxisByItsOwnFraction) {
     // A numbered size ignores the user's factors.
     settextstyle(TRIPLEX_FONT, HORIZ_DIR, 1);
     EXPECT_EQ(textheight("H"), 16);
+    // Enormous factors are clamped to 16-bit coordinates and end.
+    setusercharsize(30000, 1, 30000, 1);
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, USER_CHAR_SIZE);
+    outtextxy(0, 0, "WW");
 }
 
 TEST_F(BgiRuleTest, SmallFontAtSizeFourIsSevenPixelsFromCapitalToBaseline) {
@@ -115,6 +119,41 @@ TEST_F(BgiRuleTest, SmallFontAtSizeFourIsSevenPixelsFromCapitalToBaseline) {
     const Ink ink = InkBox();
     EXPECT_EQ(ink.top, 150);
     EXPECT_EQ(ink.bottom, 157);
+}
+
+TEST_F(BgiRuleTest, LetterCountersHoldAFillFromOutside) {
+    // Each letter alone, filled from the corner of the screen: the inside of its bowls
+    // stays unfilled at small and large sizes. The script faces' "P", "e" and "p" ended
+    // their strokes short of the bowl.
+    struct Case {
+        int font;
+        const char* letters;
+    };
+    const Case cases[] = {
+        {TRIPLEX_FONT, "ABDOPRabdeopq0689"},    {SMALL_FONT, "ABDOPRabdeopq0689"},
+        {SANS_SERIF_FONT, "ABDOPRabdeopq0689"}, {GOTHIC_FONT, "ABDOPRabdeopq0689"},
+        {SIMPLEX_FONT, "ABDOPRabdeopq0689"},    {COMPLEX_FONT, "ABDOPRabdeopq0689"},
+        {EUROPEAN_FONT, "ABDOPRabdeopq0689"},   {BOLD_FONT, "ABDOPRabdeopq0689"},
+        {SCRIPT_FONT, "ABDPRadegp0689"},
+    };
+    for (const Case& c : cases) {
+        for (int size : {4, 10}) {
+            for (const char* letter = c.letters; *letter != '\0'; ++letter) {
+                cleardevice();
+                settextstyle(c.font, HORIZ_DIR, size);
+                const char text[2] = {*letter, '\0'};
+                setcolor(15);
+                outtextxy(20, 20, text);
+                setfillstyle(SOLID_FILL, 1);
+                floodfill(0, 0, 15);
+                int enclosed = 0;
+                for (int y = 0; y < 150; ++y) {
+                    for (int x = 0; x < 150; ++x) enclosed += Pixel(x, y) == 0;
+                }
+                EXPECT_GT(enclosed, 0) << FontName(c.font) << " " << size << " " << *letter;
+            }
+        }
+    }
 }
 
 TEST_F(BgiRuleTest, LinesPutTiesOnTheSideOfTheirLeftOrTopEnd) {

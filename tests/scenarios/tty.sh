@@ -126,6 +126,25 @@ wait_for "screen | grep -q descent.ans && ! screen | grep -q '▀▀▀▀▀▀
 tm send-keys Escape
 expect_restored "small" 0
 
+# Pages drawn in pixels with the program's own font are read as text in block symbols: the
+# help page's words are text in the terminal's cells; the dot tunnel's lone dots keep
+# symbols of their own instead of averaging away.
+start "$work/bin/kolbrin --display=tty"
+wait_for "screen | grep -q descent.ans" || fail "help: no browser"
+tm send-keys F1
+wait_for "screen | grep -q 'THIS HELP SCREEN  *F1'" || fail "help: the words are not text: $(screen)"
+screen | grep -q 'UNIVERSAL COMMANDS' || fail "help: no centred heading: $(screen)"
+tm send-keys Escape
+wait_for "screen | grep -q descent.ans" || fail "help: Esc did not come back"
+tm send-keys Escape
+expect_restored "help" 0
+start "$build/vortex --display=tty"
+sleep 3
+dots=$(screen | tr -d ' \n' | wc -m)
+[ "$dots" -gt 150 ] || fail "vortex: $dots cells of dots"
+tm send-keys Space
+expect_restored "vortex" 0
+
 # Typed keys arrive exactly as typed, however fast: a burst into the Ins mask prompt keeps
 # each character's Shift to itself ("*.bIN", not "*>BIN"), and a paste of 66 keys (30 typed
 # and rubbed out, then the mask and Enter) reaches the prompt whole, though the BIOS buffer

@@ -8,11 +8,13 @@
 // characters of code page 437 (C4h, CDh, B3h, BAh) get strokes of our own, one character
 // wide or a cell high, so frames written in those codes still join up.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -68,6 +70,104 @@ std::vector<Glyph> ReadFont(const std::string& path) {
     return glyphs;
 }
 
+// A glyph's strokes as lists of points, and back.
+using Point = std::pair<int, int>;
+std::vector<std::vector<Point>> Strokes(const Glyph& g) {
+    std::vector<std::vector<Point>> strokes(1);
+    for (size_t i = 0; i + 1 < g.points.size(); i += 2) {
+        if (g.points[i] == kPenUp) {
+            if (!strokes.back().empty()) strokes.emplace_back();
+            continue;
+        }
+        strokes.back().push_back({g.points[i], g.points[i + 1]});
+    }
+    if (strokes.back().empty()) strokes.pop_back();
+    return strokes;
+}
+
+void SetStrokes(Glyph* g, const std::vector<std::vector<Point>>& strokes) {
+    g->points.clear();
+    for (size_t s = 0; s < strokes.size(); ++s) {
+        if (s > 0) {
+            g->points.push_back(kPenUp);
+            g->points.push_back(kPenUp);
+        }
+        for (const Point& p : strokes[s]) {
+            g->points.push_back(p.first);
+            g->points.push_back(p.second);
+        }
+    }
+}
+
+// The designs leave some strokes ending a unit or two short of the stroke they meet, which
+// at large sizes opens a gap a flood fill runs through. Each such end is joined to the
+// nearest point of that stroke (a vertex, or one put into the segment there), so outlines
+// close as drawn lettering does.
+constexpr double kJoinDistance = 2.0;
+
+bool JoinOneEnd(std::vector<std::vector<Point>>* strokes) {
+    auto& all = *strokes;
+    for (size_t s = 0; s < all.size(); ++s) {
+        if (all[s].size() < 2) continue;
+        for (int end = 0; end < 2; ++end) {
+            const Point p = end == 0 ? all[s].front() : all[s].back();
+            bool touching = false;
+            double best = kJoinDistance + 1;
+            size_t best_stroke = 0, best_segment = 0;
+            double best_x = 0, best_y = 0;
+            for (size_t t = 0; t < all.size() && !touching; ++t) {
+                for (size_t i = 0; i < all[t].size(); ++i) {
+                    // Its own neighbouring points do not count.
+                    const size_t from_end = end == 0 ? i : all[s].size() - 1 - i;
+                    if (t == s && from_end < 2) continue;
+                    if (all[t][i] == p) touching = true;
+                }
+                for (size_t i = 0; i + 1 < all[t].size() && !touching; ++i) {
+                    const size_t from_end = end == 0 ? i : all[s].size() - 2 - i;
+                    if (t == s && from_end < 2) continue;
+                    const double ax = all[t][i].first, ay = all[t][i].second;
+                    const double bx = all[t][i + 1].first, by = all[t][i + 1].second;
+                    const double dx = bx - ax, dy = by - ay, length2 = dx * dx + dy * dy;
+                    double u =
+                        length2 == 0 ? 0 : ((p.first - ax) * dx + (p.second - ay) * dy) / length2;
+                    u = std::clamp(u, 0.0, 1.0);
+                    const double qx = ax + u * dx, qy = ay + u * dy;
+                    const double d = std::hypot(qx - p.first, qy - p.second);
+                    if (d < best) {
+                        best = d;
+                        best_stroke = t;
+                        best_segment = i;
+                        best_x = qx;
+                        best_y = qy;
+                    }
+                }
+            }
+            if (touching || best > kJoinDistance) continue;
+            auto& target = all[best_stroke];
+            const Point a = target[best_segment], b = target[best_segment + 1];
+            Point q{int(std::lround(best_x)), int(std::lround(best_y))};
+            if (std::hypot(best_x - a.first, best_y - a.second) <= 0.5) q = a;
+            if (std::hypot(best_x - b.first, best_y - b.second) <= 0.5) q = b;
+            if (q != a && q != b) target.insert(target.begin() + long(best_segment) + 1, q);
+            if (q == p) continue;
+            if (end == 0) {
+                all[s].insert(all[s].begin(), q);
+            } else {
+                all[s].push_back(q);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+void CloseOutlines(Glyph* g) {
+    auto strokes = Strokes(*g);
+    for (int round = 0; round < 64 && JoinOneEnd(&strokes); ++round) {
+    }
+    SetStrokes(g, strokes);
+}
+
 // Vertical extent of the glyph strokes: the least and greatest y.
 void Extent(const Glyph& g, int* low, int* high) {
     for (size_t i = 0; i + 1 < g.points.size(); i += 2) {
@@ -106,6 +206,7 @@ int main(int argc, char** argv) {
     std::string table = "const StrokeFont kStrokeFonts[kStrokeFontCount] = {\n";
     for (int f = 0; f < 10; ++f) {
         std::vector<Glyph> glyphs = ReadFont(argv[f + 2]);
+        for (Glyph& g : glyphs) CloseOutlines(&g);
         int cap_top = 127, baseline = -127, low = 127, high = -127;
         Extent(glyphs['H' - ' '], &cap_top, &baseline);
         for (const Glyph& g : glyphs) Extent(g, &low, &high);
