@@ -4,7 +4,7 @@ BUILD := build
 ASAN_BUILD := build-asan
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure programs build run test sanitize bench format fuzz soak
+.PHONY: all deps configure programs build run test sanitize bench format fuzz soak web
 
 PROGRAMS := kolbrin blaze vortex
 
@@ -50,6 +50,11 @@ sanitize: deps
 	cmake --build $(ASAN_BUILD)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
+
+# The programs for a web page: a static site in build-web/ (docs/web.md). The native build
+# comes first: the web build reuses the font tables it makes.
+web: build
+	bash scripts/web/build.sh $(BUILD) build-web
 
 bench: build
 	$(BUILD)/benchmarks

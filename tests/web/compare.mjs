@@ -1,0 +1,145 @@
+// One case of the web tests: the same program, script and files run natively headless and
+// in the page in headless chromium; every snapshot the script takes must be the same
+// picture, pixel for pixel, and the run must end with the same status.
+//   node compare.mjs SITE NATIVE_BUILD CASE
+import {spawnSync} from 'node:child_process';
+import {copyFileSync, cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {dirname, join} from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {launch, runPage, serve} from './browser.mjs';
+import {readPng} from './png.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+
+// program, script, the file opened at once, files added to C:, and whether the page adds
+// them by dropping them on the screen while the program runs.
+const cases = {
+  'blaze-start': {program: 'blaze', script: 'blaze_start.script', paced: true},
+  'browser-list': {program: 'kolbrin', script: 'browser_list.script'},
+  'picture': {program: 'kolbrin', script: 'picture.script', open: 'DESCENT.ANS'},
+  'vga-view': {program: 'kolbrin', script: 'vga_view.script', open: 'MOON.GIF'},
+  'dropped-file': {program: 'kolbrin', script: 'dropped.script', open: 'DROPPED.ANS',
+    added: ['DROPPED.ANS'], dropped: true},
+};
+
+function snapshotNames(script) {
+  return readFileSync(join(here, script), 'utf8').split('\n')
+      .map((line) => line.trim().match(/^snapshot\s+(.+)$/i)).filter(Boolean).map((m) => m[1]);
+}
+
+function runNative(build, site, spec) {
+  const work = mkdtempSync(join(tmpdir(), 'kolbrin-web-native-'));
+  try {
+    const art = join(work, 'art'), prog = join(work, 'prog');
+    cpSync(join(site, 'art'), art, {recursive: true});
+    for (const name of spec.added || []) copyFileSync(join(here, name), join(art, name));
+    mkdirSync(prog);
+    mkdirSync(join(work, 'shots'));
+    // The page's drive D: holds the program's own file; here a copy of the native one.
+    copyFileSync(join(build, spec.program), join(prog, spec.program));
+    const args = ['--display=headless', `--mount=C:${art}`, `--mount=D:${prog}`,
+      `--script=${join(here, spec.script)}`];
+    if (spec.open) args.push(spec.open);
+    const run = spawnSync(join(prog, spec.program), args, {cwd: art, encoding: 'utf8',
+      timeout: 120000});
+    if (run.error) throw run.error;
+    const shots = {};
+    for (const name of snapshotNames(spec.script)) {
+      shots[name] = readPng(join(art, name));
+    }
+    return {status: run.status, stdout: run.stdout, stderr: run.stderr, shots};
+  } finally {
+    rmSync(work, {recursive: true, force: true});
+  }
+}
+
+async function runWeb(browser, url, spec) {
+  const query = new URLSearchParams({program: spec.program, script: `/tests/${spec.script}`});
+  if (spec.open && !spec.dropped) query.set('open', spec.open);
+  if (!spec.paced) query.set('pace', 'off');
+  if (!spec.dropped) return runPage(browser, `${url}/?${query}`);
+  // The files are dropped on the screen while the first run is going: that run is broken
+  // off, and the next one starts with the first dropped file open.
+  const files = (spec.added || []).map((name) => ({name,
+    data: readFileSync(join(here, name)).toString('base64')}));
+  return runPage(browser, `${url}/?${query}`, {
+    before: async (page) => {
+      // The first run may be over already; a drop then starts the next run at once.
+      await page.waitForFunction(() => window.kolbrin && window.kolbrin.runs === 1 &&
+          (window.kolbrin.state === 'running' || window.kolbrin.state === 'ended'));
+      await page.evaluate((files) => {
+        const transfer = new DataTransfer();
+        for (const f of files) {
+          const bytes = Uint8Array.from(atob(f.data), (c) => c.charCodeAt(0));
+          transfer.items.add(new File([bytes], f.name));
+        }
+        const screen = document.getElementById('screen');
+        screen.dispatchEvent(new DragEvent('dragover', {dataTransfer: transfer, bubbles: true}));
+        screen.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true}));
+      }, files);
+    },
+    runs: 2,
+  });
+}
+
+async function main() {
+  const [site, build, id] = process.argv.slice(2);
+  const spec = cases[id];
+  if (!spec) throw new Error(`no case '${id}'; cases: ${Object.keys(cases).join(', ')}`);
+  const native = runNative(build, site, spec);
+  const server = await serve({'/': site, '/tests/': here});
+  const {browser, close} = await launch();
+  let failures = 0;
+  const fail = (text) => { console.log(`FAIL: ${text}`); ++failures; };
+  try {
+    const web = await runWeb(browser, server.url, spec);
+    if (web.state !== 'ended') fail(`the page did not end its run: ${web.state} ${web.error || ''}`);
+    for (const problem of web.problems) fail(`page error: ${problem}`);
+    if (web.status !== native.status) {
+      fail(`status ${web.status} in the page, ${native.status} native (${native.stderr.trim()})`);
+    }
+    for (const [name, shot] of Object.entries(native.shots)) {
+      const got = web.snapshots[name];
+      if (!got) { fail(`the page kept no snapshot ${name}`); continue; }
+      if (got.width !== shot.width || got.height !== shot.height) {
+        fail(`${name}: ${got.width}x${got.height} in the page, ${shot.width}x${shot.height} native`);
+        continue;
+      }
+      let differ = 0, first = -1;
+      for (let i = 0; i < shot.rgba.length; i += 4) {
+        if (got.rgba[i] !== shot.rgba[i] || got.rgba[i + 1] !== shot.rgba[i + 1] ||
+            got.rgba[i + 2] !== shot.rgba[i + 2]) {
+          if (first < 0) first = i / 4;
+          ++differ;
+        }
+      }
+      if (differ > 0) {
+        fail(`${name}: ${differ} pixels differ, the first at x ${first % shot.width}, ` +
+            `y ${Math.floor(first / shot.width)}`);
+      } else {
+        console.log(`${name}: ${shot.width}x${shot.height}, the same in the page`);
+      }
+      // A picture that is all one colour would match without showing anything.
+      let lit = 0;
+      for (let i = 0; i < shot.rgba.length; i += 4) {
+        if (shot.rgba[i] !== shot.rgba[0] || shot.rgba[i + 1] !== shot.rgba[1] ||
+            shot.rgba[i + 2] !== shot.rgba[2]) ++lit;
+      }
+      if (lit === 0) fail(`${name} is one flat colour`);
+    }
+  } finally {
+    await close();
+    server.close();
+  }
+  if (failures > 0) {
+    console.log(`${failures} failure(s)`);
+    process.exit(1);
+  }
+  console.log(`${id}: the page's frames are the native headless frames`);
+}
+
+main().catch((error) => {
+  console.log(`FAIL: ${error.stack || error}`);
+  process.exit(1);
+});
