@@ -1,11 +1,13 @@
 #include "render/render_batch.h"
 
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -13,6 +15,7 @@
 #include <thread>
 
 #include "render/picture_png.h"
+#include "render/progress_line.h"
 #include "render/render_session.h"
 #include "render/worker_pool.h"
 
@@ -89,7 +92,25 @@ RenderResult RenderOne(RenderSession& session, const RenderOptions& options,
                             &error))) {
         return {false, {error}};
     }
-    return {true, {}};
+    RenderResult result{true, {}};
+    if (picture.file_lines > 0) {
+        result.notes.push_back("cut after line " + std::to_string(picture.cut_after) + " of its " +
+                               std::to_string(picture.file_lines) +
+                               " lines: the line store holds no more");
+    }
+    return result;
+}
+
+int TerminalColumns() {
+    winsize size{};
+    if (::ioctl(2, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+}
+
+void Draw(BatchProgress& shown, std::chrono::steady_clock::time_point start) {
+    shown.elapsed_seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(stderr, "\r\033[K%s", ProgressLine(shown, TerminalColumns()).c_str());
 }
 
 }  // namespace
@@ -106,6 +127,10 @@ int RenderBatch(const RenderOptions& options, const std::vector<RenderJob>& jobs
     const char* clear = progress ? "\r\033[K" : "";
     size_t written = 0;
 
+    const auto start = std::chrono::steady_clock::now();
+    auto drawn = start - std::chrono::seconds(1);
+    BatchProgress shown;
+    shown.total = jobs.size();
     PoolSettings settings;
     settings.workers = WorkerCount(options, jobs.size());
     settings.time_limit_seconds = options.time_limit_seconds;
@@ -122,10 +147,20 @@ int RenderBatch(const RenderOptions& options, const std::vector<RenderJob>& jobs
             std::fprintf(stderr, "%skolbrin-render: %s: %s\n", clear, jobs[index].name().c_str(),
                          note.c_str());
         }
+        if (progress && !result.notes.empty()) Draw(shown, start);  // the bar again, below
     };
     if (progress) {
-        callbacks.on_progress = [&jobs](size_t finished) {
-            std::fprintf(stderr, "\r\033[Kkolbrin-render: %zu/%zu", finished, jobs.size());
+        callbacks.on_progress = [&](size_t finished, size_t index, double seconds) {
+            shown.done = finished;
+            if (seconds > shown.slowest_seconds || shown.slowest.empty()) {
+                shown.slowest = jobs[index].name();
+                shown.slowest_seconds = seconds;
+            }
+            // A few redraws a second are enough to read, and keep a fast batch fast.
+            const auto now = std::chrono::steady_clock::now();
+            if (finished < jobs.size() && now - drawn < std::chrono::milliseconds(100)) return;
+            drawn = now;
+            Draw(shown, start);
         };
     }
     RunPool(jobs, settings, callbacks);

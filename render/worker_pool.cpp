@@ -362,7 +362,7 @@ class Pool {
     void Finish(size_t job, const RenderResult& result, double seconds) {
         done_.emplace(job, std::make_pair(result, seconds));
         ++finished_;
-        if (callbacks_.on_progress) callbacks_.on_progress(finished_);
+        if (callbacks_.on_progress) callbacks_.on_progress(finished_, job, seconds);
         for (auto it = done_.find(reported_); it != done_.end(); it = done_.find(reported_)) {
             if (callbacks_.on_result)
                 callbacks_.on_result(reported_, it->second.first, it->second.second);

@@ -22,7 +22,7 @@ run() {
     local dir=$1 script=$2
     shift 2
     printf '%b' "$script" > "$work/run.script"
-    (cd "$dir" && "${program_dir:-$build}/kolbrin" --display=headless --frames=20000 \
+    (cd "$dir" && "$build/kolbrin" --display=headless --frames=20000 \
         --script="$work/run.script" "$@" > "$work/out.txt" 2> "$work/err.txt")
     status=$?
 }
@@ -114,10 +114,8 @@ grep -q "JUNK.ZIP: damaged pack" "$work/d3.txt" || fail "damaged: no message for
 grep -q "fine" "$work/d4.txt" || fail "damaged: the browser does not go on"
 
 # Inside a pack as in a directory: a description file and a SAUCE title describe members,
-# a letter jumps, two tagged members show side by side (Right pans to the second), a member opens in the VGA view.
-mkdir -p "$work/more/src" "$work/bin"
-cp "$build/kolbrin" "$work/bin/kolbrin"
-printf 'SAUCEDetect=YES\n' > "$work/bin/KOLBRIN.CNF"
+# a letter jumps, two tagged members show side by side, a member opens in the VGA view.
+mkdir -p "$work/more/src"
 sauce_file() {
     printf '\033[1;35m%s\033[0m\r\n\032' "$2" > "$1"
     python3 - "$1" "$3" <<'PY'
@@ -135,12 +133,19 @@ printf '\033[1;34mright one\033[0m\r\n' > "$work/more/src/right.ans"
 printf 'LEFT.ANS,ANSI,Described by the pack DSC,Kolbrin team\r\n' > "$work/more/src/PACK.DSC"
 (cd "$work/more/src" && bsdtar -cf "$work/more/ART.7Z" --format 7zip left.ans right.ans titled.ans PACK.DSC) ||
     fail "cannot make the 7z pack"
-program_dir=$work/bin run "$work/more" "wait 10\ntap Enter\nwait 10\n$(shot m1)\ntap T\nwait 3\n$(shot m2)\ntap Home\ntap Space\ntap Down\ntap Down\ntap Space\nwait 3\ntap Enter\nwait 30\n$(shot m3)\npress Right\nwait 200\nrelease Right\nwait 10\n$(shot m3r)\ntap Esc\nwait 10\n$(for i in 1 2 3; do printf 'tap KpPlus\\n'; done)tap Home\ntap Enter\nwait 30\n$(shot m4)\ntap Esc\nwait 20\ntap Esc\nwait 10\n"
+# SAUCE titles are read when the configuration beside the program asks for them.
+mkdir -p "$work/bin"
+cp "$build/kolbrin" "$work/bin/kolbrin"
+printf 'SAUCEDetect=YES\r\n' > "$work/bin/KOLBRIN.CNF"
+build_saved=$build
+build=$work/bin
+run "$work/more" "wait 10\ntap Enter\nwait 10\n$(shot m1)\ntap T\nwait 3\n$(shot m2)\ntap Home\ntap Space\ntap Down\ntap Down\ntap Space\nwait 3\ntap Enter\nwait 30\n$(shot m3)\npress Right\nwait 200\nrelease Right\nwait 10\n$(shot m3b)\ntap Esc\nwait 10\n$(for i in 1 2 3; do printf 'tap KpPlus\\n'; done)tap Home\ntap Enter\nwait 30\n$(shot m4)\ntap Esc\nwait 20\ntap Esc\nwait 10\n"
+build=$build_saved
 [ "$status" -eq 0 ] || fail "7z: status $status"
 grep -q "left.ans .*Described by the pack DSC" "$work/m1.txt" || fail "7z: the DSC does not describe left.ans"
 grep -q "titled.ans .*A SAUCE title" "$work/m1.txt" || fail "7z: no SAUCE title"
 [ "$(attr m2.txt 4 4)" = 1F ] || fail "7z: the letter T does not jump to titled.ans"
-grep -q "left one" "$work/m3.txt" && grep -q "right one" "$work/m3r.txt" ||
+grep -q "left one" "$work/m3.txt" && grep -q "right one" "$work/m3b.txt" ||
     fail "7z: two tagged members are not side by side"
 eval "$(png_stats "$work/m4.png")"
 [ "$width" = 320 ] && [ "$height" = 200 ] || fail "7z: the VGA view is not 320x200 (${width}x$height)"
