@@ -5,8 +5,11 @@
 #include "runtime/stdlib.h"
 // clang-format on
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
