@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "host/headless.h"
 #include "host/host_paths.h"
 #include "host/options.h"
