@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "host/headless.h"
 #include "host/host_paths.h"
 #include "host/options.h"
