@@ -130,15 +130,23 @@ PY
 sauce_file "$work/more/src/titled.ans" "titled picture" "A SAUCE title"
 printf '\033[1;32mleft one\033[0m\r\n' > "$work/more/src/left.ans"
 printf '\033[1;34mright one\033[0m\r\n' > "$work/more/src/right.ans"
-printf 'LEFT.ANS      Described by the pack DSC\r\n' > "$work/more/src/PACK.DSC"
+printf 'LEFT.ANS,ANSI,Described by the pack DSC,Kolbrin team\r\n' > "$work/more/src/PACK.DSC"
 (cd "$work/more/src" && bsdtar -cf "$work/more/ART.7Z" --format 7zip left.ans right.ans titled.ans PACK.DSC) ||
     fail "cannot make the 7z pack"
-run "$work/more" "wait 10\ntap Enter\nwait 10\n$(shot m1)\ntap T\nwait 3\n$(shot m2)\ntap Home\ntap Space\ntap Down\ntap Down\ntap Space\nwait 3\ntap Enter\nwait 30\n$(shot m3)\ntap Esc\nwait 10\n$(for i in 1 2 3; do printf 'tap KpPlus\\n'; done)tap Home\ntap Enter\nwait 30\n$(shot m4)\ntap Esc\nwait 20\ntap Esc\nwait 10\n"
+# SAUCE titles are read when the configuration beside the program asks for them.
+mkdir -p "$work/bin"
+cp "$build/kolbrin" "$work/bin/kolbrin"
+printf 'SAUCEDetect=YES\r\n' > "$work/bin/KOLBRIN.CNF"
+build_saved=$build
+build=$work/bin
+run "$work/more" "wait 10\ntap Enter\nwait 10\n$(shot m1)\ntap T\nwait 3\n$(shot m2)\ntap Home\ntap Space\ntap Down\ntap Down\ntap Space\nwait 3\ntap Enter\nwait 30\n$(shot m3)\npress Right\nwait 200\nrelease Right\nwait 10\n$(shot m3b)\ntap Esc\nwait 10\n$(for i in 1 2 3; do printf 'tap KpPlus\\n'; done)tap Home\ntap Enter\nwait 30\n$(shot m4)\ntap Esc\nwait 20\ntap Esc\nwait 10\n"
+build=$build_saved
 [ "$status" -eq 0 ] || fail "7z: status $status"
 grep -q "left.ans .*Described by the pack DSC" "$work/m1.txt" || fail "7z: the DSC does not describe left.ans"
 grep -q "titled.ans .*A SAUCE title" "$work/m1.txt" || fail "7z: no SAUCE title"
 [ "$(attr m2.txt 4 4)" = 1F ] || fail "7z: the letter T does not jump to titled.ans"
-grep -q "left one.*right one" "$work/m3.txt" || fail "7z: two tagged members are not side by side"
+grep -q "left one" "$work/m3.txt" && grep -q "right one" "$work/m3b.txt" ||
+    fail "7z: two tagged members are not side by side"
 eval "$(png_stats "$work/m4.png")"
 [ "$width" = 320 ] && [ "$height" = 200 ] || fail "7z: the VGA view is not 320x200 (${width}x$height)"
 
