@@ -13,7 +13,8 @@ import {readPng} from './png.mjs';
 const here = dirname(fileURLToPath(import.meta.url));
 
 // program, script, the file opened at once, files added to C:, and whether the page adds
-// them by dropping them on the screen while the program runs.
+// them by dropping them on the screen or choosing them with its file picker while the
+// program runs.
 const cases = {
   'blaze-start': {program: 'blaze', script: 'blaze_start.script', paced: true},
   'browser-list': {program: 'kolbrin', script: 'browser_list.script'},
@@ -21,6 +22,9 @@ const cases = {
   'vga-view': {program: 'kolbrin', script: 'vga_view.script', open: 'MOON.GIF'},
   'dropped-file': {program: 'kolbrin', script: 'dropped.script', open: 'DROPPED.ANS',
     added: ['DROPPED.ANS'], dropped: true},
+  'vortex-start': {program: 'vortex', script: 'vortex_start.script', paced: true},
+  'picked-pack': {program: 'kolbrin', script: 'picked_pack.script', open: 'PICKED.ZIP',
+    added: ['PICKED.ZIP'], picked: true},
 };
 
 function snapshotNames(script) {
@@ -56,9 +60,25 @@ function runNative(build, site, spec) {
 
 async function runWeb(browser, url, spec) {
   const query = new URLSearchParams({program: spec.program, script: `/tests/${spec.script}`});
-  if (spec.open && !spec.dropped) query.set('open', spec.open);
+  const added = spec.dropped || spec.picked;
+  if (spec.open && !added) query.set('open', spec.open);
   if (!spec.paced) query.set('pace', 'off');
-  if (!spec.dropped) return runPage(browser, `${url}/?${query}`);
+  if (!added) return runPage(browser, `${url}/?${query}`);
+  const firstRunGoing = (page) => page.waitForFunction(() => window.kolbrin &&
+      window.kolbrin.runs === 1 &&
+      (window.kolbrin.state === 'running' || window.kolbrin.state === 'ended'),
+  {timeout: 120000, polling: 100});
+  if (spec.picked) {
+    // The page's "Open files..." picker, given the files as a user would choose them.
+    return runPage(browser, `${url}/?${query}`, {
+      before: async (page) => {
+        await firstRunGoing(page);
+        const picker = await page.$('#picker');
+        await picker.uploadFile(...spec.added.map((name) => join(here, name)));
+      },
+      runs: 2,
+    });
+  }
   // The files are dropped on the screen while the first run is going: that run is broken
   // off, and the next one starts with the first dropped file open.
   const files = (spec.added || []).map((name) => ({name,
@@ -66,8 +86,7 @@ async function runWeb(browser, url, spec) {
   return runPage(browser, `${url}/?${query}`, {
     before: async (page) => {
       // The first run may be over already; a drop then starts the next run at once.
-      await page.waitForFunction(() => window.kolbrin && window.kolbrin.runs === 1 &&
-          (window.kolbrin.state === 'running' || window.kolbrin.state === 'ended'));
+      await firstRunGoing(page);
       await page.evaluate((files) => {
         const transfer = new DataTransfer();
         for (const f of files) {
