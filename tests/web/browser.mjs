@@ -108,10 +108,13 @@ export async function runPage(browser, url, {before = null, runs = 1, timeoutMs 
     for (const [name, s] of Object.entries(k.snapshots)) {
       snapshots[name] = {width: s.width, height: s.height, rgba: base64(s.rgba)};
     }
+    const frame = k.frame();
     return {state: k.state, status: k.status, console: k.console, error: k.error,
-      snapshots};
+      snapshots, frame: frame &&
+        {width: frame.width, height: frame.height, rgba: base64(frame.rgba)}};
   });
   for (const s of Object.values(result.snapshots)) s.rgba = Buffer.from(s.rgba, 'base64');
+  if (result.frame) result.frame.rgba = Buffer.from(result.frame.rgba, 'base64');
   result.problems = problems;
   result.page = page;
   return result;

@@ -42,8 +42,10 @@ function runNative(build, site, spec) {
     mkdirSync(join(work, 'shots'));
     // The page's drive D: holds the program's own file; here a copy of the native one.
     copyFileSync(join(build, spec.program), join(prog, spec.program));
+    // The screen the run ends on, to hold against the page's window.kolbrin.frame().
+    const end = join(work, 'shots', 'end.png');
     const args = ['--display=headless', `--mount=C:${art}`, `--mount=D:${prog}`,
-      `--script=${join(here, spec.script)}`];
+      `--script=${join(here, spec.script)}`, `--snapshot=${end}`];
     if (spec.open) args.push(spec.open);
     const run = spawnSync(join(prog, spec.program), args, {cwd: art, encoding: 'utf8',
       timeout: 120000});
@@ -52,7 +54,8 @@ function runNative(build, site, spec) {
     for (const name of snapshotNames(spec.script)) {
       shots[name] = readPng(join(art, name));
     }
-    return {status: run.status, stdout: run.stdout, stderr: run.stderr, shots};
+    return {status: run.status, stdout: run.stdout, stderr: run.stderr, shots,
+      end: readPng(end)};
   } finally {
     rmSync(work, {recursive: true, force: true});
   }
@@ -118,8 +121,10 @@ async function main() {
     if (web.status !== native.status) {
       fail(`status ${web.status} in the page, ${native.status} native (${native.stderr.trim()})`);
     }
-    for (const [name, shot] of Object.entries(native.shots)) {
-      const got = web.snapshots[name];
+    const pictures = Object.entries(native.shots);
+    pictures.push(['the end frame, window.kolbrin.frame()', native.end]);
+    for (const [name, shot] of pictures) {
+      const got = name in native.shots ? web.snapshots[name] : web.frame;
       if (!got) { fail(`the page kept no snapshot ${name}`); continue; }
       if (got.width !== shot.width || got.height !== shot.height) {
         fail(`${name}: ${got.width}x${got.height} in the page, ${shot.width}x${shot.height} native`);
