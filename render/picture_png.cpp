@@ -73,8 +73,16 @@ bool WritePicturePng(const CellPicture& picture, const RasterStyle& style, const
         picture.IsPixels() ? picture.pixel_palette : Palette(picture);
     PngWriter png;
     if (!png.Open(path, width, height, &palette, error)) return false;
-    std::vector<uint8_t> row(static_cast<size_t>(width));
+    // Room for the packed raster's whole last word.
+    std::vector<uint8_t> row(static_cast<size_t>(width) + 8);
+    const bool packed_cells = !picture.IsPixels() && png.BitsPerPixel() == 4;
     for (int y = 0; y < height; ++y) {
+        if (packed_cells) {
+            RasterPackedScanLine(picture, style, y / picture.font_height, y % picture.font_height,
+                                 row.data());
+            if (!png.WritePackedRow(row.data())) break;
+            continue;
+        }
         PictureRow(picture, style, y, row.data());
         if (!png.WriteRow(row.data())) break;
     }
