@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace render {
 
@@ -80,21 +81,28 @@ void RasterScanLine(const CellPicture& picture, const RasterStyle& style, int li
     }
 }
 
-void RasterPackedScanLine(const CellPicture& picture, const RasterStyle& style, int line, int scan,
-                          uint8_t* out) {
+void RasterPackedLine(const CellPicture& picture, const RasterStyle& style, int line, uint8_t* out,
+                      size_t stride) {
     const bool nine = CellWidth(picture, style) == 9;
-    const ScreenCell* cell = picture.cells.data() + size_t(line) * size_t(picture.columns);
-    const uint8_t* font = picture.font.data() + scan;
+    const int columns = picture.columns;
     const int height = picture.font_height;
-    const std::array<uint32_t, 256>& masks = DotNibbles();
+    const ScreenCell* cells = picture.cells.data() + size_t(line) * size_t(columns);
     const bool bright = style.bright_backgrounds || picture.bright_backgrounds;
     const bool five_twelve = picture.font.size() >= size_t(512) * size_t(height);
-    const size_t first = size_t(line) * size_t(picture.columns);
-    const bool true_colour = picture.cell_colours.size() >= first + size_t(picture.columns);
+    const size_t first = size_t(line) * size_t(columns);
+    const bool true_colour = picture.cell_colours.size() >= first + size_t(columns);
     constexpr uint32_t kEveryNibble = 0x11111111u;
-    // A cell's dots as nibbles, 32 bits (8 dots) or 36 (9), leftmost highest.
-    auto cell_dots = [&](int c) -> uint64_t {
-        const uint8_t ch = cell[c].character, at = cell[c].attribute;
+    // What every scan line of the row needs of each cell, worked out once: its glyph, its
+    // background in every nibble, foreground xor background in every nibble, and the
+    // colour of its ninth dot where set (the foreground for line-drawing characters).
+    struct Cell {
+        const uint8_t* glyph;
+        uint32_t background, difference;
+        uint8_t ninth_set, ninth_clear;
+    };
+    std::vector<Cell> row(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+        const uint8_t ch = cells[c].character, at = cells[c].attribute;
         uint32_t fg = at & 0x0F;
         uint32_t bg = bright ? uint32_t(at >> 4) : uint32_t((at >> 4) & 7);
         if (true_colour) {
@@ -102,27 +110,37 @@ void RasterPackedScanLine(const CellPicture& picture, const RasterStyle& style, 
             bg = picture.cell_colours[first + size_t(c)][1] & 0x0F;
         }
         const size_t glyph = size_t(ch) + (five_twelve && (at & 0x08) ? 256 : 0);
-        const uint8_t dots = font[glyph * size_t(height)];
-        const uint32_t eight = (bg * kEveryNibble) ^ (((fg ^ bg) * kEveryNibble) & masks[dots]);
-        if (!nine) return eight;
-        const uint32_t ninth = (ch >= 0xC0 && ch <= 0xDF && (dots & 1)) ? fg : bg;
-        return uint64_t(eight) << 4 | ninth;
-    };
-    const int columns = picture.columns;
-    int c = 0;
-    if (!nine) {
-        for (; c + 1 < columns; c += 2, out += 8)
-            StoreBigEndian(out, cell_dots(c) << 32 | cell_dots(c + 1));
-        if (c < columns) StoreBigEndian(out, cell_dots(c) << 32);
-        return;
+        const bool line_drawing = ch >= 0xC0 && ch <= 0xDF;
+        row[size_t(c)] = {picture.font.data() + glyph * size_t(height), bg * kEveryNibble,
+                          (fg ^ bg) * kEveryNibble, uint8_t(line_drawing ? fg : bg), uint8_t(bg)};
     }
-    // Two 9-dot cells are 72 bits: nine bytes.
-    for (; c + 1 < columns; c += 2, out += 9) {
-        const uint64_t a = cell_dots(c), b = cell_dots(c + 1);
-        StoreBigEndian(out, a << 28 | b >> 8);
-        out[8] = uint8_t(b);
+    const std::array<uint32_t, 256>& masks = DotNibbles();
+    const Cell* const begin = row.data();
+    const Cell* const end = begin + columns;
+    for (int scan = 0; scan < height; ++scan, out += stride) {
+        uint8_t* to = out;
+        // A cell's dots as nibbles, 32 bits (8 dots) or 36 (9), leftmost highest.
+        auto eight = [&masks, scan](const Cell& cell) -> uint64_t {
+            return cell.background ^ (cell.difference & masks[cell.glyph[scan]]);
+        };
+        auto with_ninth = [&eight, scan](const Cell& cell) -> uint64_t {
+            return eight(cell) << 4 | ((cell.glyph[scan] & 1) ? cell.ninth_set : cell.ninth_clear);
+        };
+        const Cell* cell = begin;
+        if (!nine) {
+            for (; cell + 1 < end; cell += 2, to += 8)
+                StoreBigEndian(to, eight(cell[0]) << 32 | eight(cell[1]));
+            if (cell < end) StoreBigEndian(to, eight(cell[0]) << 32);
+            continue;
+        }
+        // Two 9-dot cells are 72 bits: nine bytes.
+        for (; cell + 1 < end; cell += 2, to += 9) {
+            const uint64_t a = with_ninth(cell[0]), b = with_ninth(cell[1]);
+            StoreBigEndian(to, a << 28 | b >> 8);
+            to[8] = uint8_t(b);
+        }
+        if (cell < end) StoreBigEndian(to, with_ninth(cell[0]) << 28);
     }
-    if (c < columns) StoreBigEndian(out, cell_dots(c) << 28);
 }
 
 }  // namespace render

@@ -88,9 +88,9 @@ struct PackedCase {
     bool eight_dots_only;
 };
 
-class RasterPackedScanLineTest : public testing::TestWithParam<PackedCase> {};
+class RasterPackedLineTest : public testing::TestWithParam<PackedCase> {};
 
-TEST_P(RasterPackedScanLineTest, IsTheByteRasterTwoDotsAByte) {
+TEST_P(RasterPackedLineTest, IsTheByteRasterTwoDotsAByte) {
     const PackedCase& c = GetParam();
     std::mt19937 random(7);
     CellPicture p;
@@ -111,17 +111,19 @@ TEST_P(RasterPackedScanLineTest, IsTheByteRasterTwoDotsAByte) {
     style.cell_width = c.cell_width;
     style.bright_backgrounds = c.bright;
     const size_t width = size_t(CellWidth(p, style)) * size_t(p.columns);
+    const size_t stride = (width + 1) / 2;
     for (int line = 0; line < p.lines; ++line) {
+        std::vector<uint8_t> packed(stride * size_t(p.font_height) + 8, 0xEE);
+        RasterPackedLine(p, style, line, packed.data(), stride);
         for (int scan = 0; scan < p.font_height; ++scan) {
             std::vector<uint8_t> dots(width);
             RasterScanLine(p, style, line, scan, dots.data());
-            std::vector<uint8_t> expected((width + 1) / 2, 0);
+            std::vector<uint8_t> expected(stride, 0);
             for (size_t x = 0; x < width; ++x)
                 expected[x / 2] |= uint8_t((dots[x] & 0x0F) << (x % 2 ? 0 : 4));
-            std::vector<uint8_t> packed(expected.size() + 8, 0xEE);
-            RasterPackedScanLine(p, style, line, scan, packed.data());
-            packed.resize(expected.size());
-            EXPECT_EQ(expected, packed) << "line " << line << ", scan " << scan;
+            const auto at = packed.begin() + std::ptrdiff_t(size_t(scan) * stride);
+            EXPECT_EQ(expected, std::vector<uint8_t>(at, at + std::ptrdiff_t(stride)))
+                << "line " << line << ", scan " << scan;
         }
     }
 }
@@ -137,7 +139,7 @@ const PackedCase kPackedCases[] = {
     {"OwnEightDotFont", 3, 9, false, false, false, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, RasterPackedScanLineTest, testing::ValuesIn(kPackedCases),
+INSTANTIATE_TEST_SUITE_P(Cases, RasterPackedLineTest, testing::ValuesIn(kPackedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct OptionCase {
