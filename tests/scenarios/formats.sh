@@ -176,9 +176,13 @@ sky=$(python3 "$scenarios/png_pixels.py" --count 182079 "$work/svga.png")
 # iCE Draw) or the nearest text colour (the others), the title readable as text in its blink
 # phase that shows it.
 if command -v tmux >/dev/null; then
-    tm() { tmux -L "kolbrin-formats-$$" -f /dev/null "$@"; }
+    # Each file gets a server of its own: a new session on a server still shutting down
+    # after kill-server dies with it.
+    server=0
+    tm() { tmux -L "kolbrin-formats-$$-$server" -f /dev/null "$@"; }
     for name in SKY.XB SKY.ADF SKY.IDF SKY.PCB SKY.AVT SKY.TND MODERN.ANS WIDE.XB; do
         tm kill-server 2>/dev/null
+        server=$((server + 1))
         tm new-session -d -x 80 -y 25 -e COLORTERM=truecolor -c "$work/art" \
             "$build/kolbrin --display=tty $name; sleep 30"
         case $name in
