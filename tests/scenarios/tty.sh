@@ -128,7 +128,7 @@ expect_restored "small" 0
 
 # Pages drawn in pixels with the program's own font are read as text in block symbols: the
 # help page's words are text in the terminal's cells; the dot tunnel's lone dots keep
-# symbols of their own instead of averaging away.
+# symbols of their own instead of averaging away, the dim far ones on its flat backdrop too.
 start "$work/bin/kolbrin --display=tty"
 wait_for "screen | grep -q descent.ans" || fail "help: no browser"
 tm send-keys F1
@@ -139,9 +139,8 @@ wait_for "screen | grep -q descent.ans" || fail "help: Esc did not come back"
 tm send-keys Escape
 expect_restored "help" 0
 start "$build/vortex --display=tty"
-sleep 3
-dots=$(screen | tr -d ' \n' | wc -m)
-[ "$dots" -gt 150 ] || fail "vortex: $dots cells of dots"
+dot_cells() { screen | tr -d ' \n' | wc -m; }
+wait_for "[ \$(dot_cells) -gt 200 ]" || fail "vortex: $(dot_cells) cells of dots"
 tm send-keys Space
 expect_restored "vortex" 0
 
