@@ -64,6 +64,8 @@ static int32_t RowLimit = 0;
 static int32_t Band = 0, Stride = 0;
 static bool CanStore = false;
 static int32_t WritePage = -1;
+// The last row a character was put on, for ANSI_CountLines.
+static int32_t LastDrawnRow = -1;
 static uint8_t* PageBytes = nullptr;
 static uint8_t* RowCells = nullptr;
 
@@ -108,6 +110,7 @@ static void SetColumn(int32_t column) {
 }
 
 static void PutCharacter(uint8_t c) {
+    LastDrawnRow = std::max<int32_t>(LastDrawnRow, CursorY);
     const int32_t cell = Band + CursorX;
     if (RowCells != nullptr && cell < Stride) {
         RowCells[2 * cell] = c;
@@ -334,10 +337,12 @@ void ANSI_Reset() {
     RD_AtEnd = 0;
 }
 
-int16_t ANSI_Decode(const char* path, int16_t band, int16_t stride) {
+// ANSI_Decode up to row `row_limit`.
+static int16_t DecodeRows(const char* path, int16_t band, int16_t stride, int32_t row_limit) {
     Utf8 = UNI_IsUtf8Art(path);
     if (RD_Open(path) != 0) return -1;
-    RowLimit = std::min<int32_t>(LineLimit, kMaxRow);
+    RowLimit = row_limit;
+    LastDrawnRow = -1;
     Band = band;
     Stride = stride;
     // A record never reaches past its page: the page holds LinesPerPage records of
@@ -391,6 +396,59 @@ int16_t ANSI_Decode(const char* path, int16_t band, int16_t stride) {
     RD_Close();
     RowCells = PageBytes = nullptr;
     return int16_t(CursorY - 1);
+}
+
+int16_t ANSI_Decode(const char* path, int16_t band, int16_t stride) {
+    return DecodeRows(path, band, stride, std::min<int32_t>(LineLimit, kMaxRow));
+}
+
+int32_t ANSI_CountLines(const char* path) {
+    // Everything the decoding changes but the reader is put back afterwards: this pass
+    // only looks.
+    const int16_t x = CursorX, y = CursorY, saved_x = SavedX, saved_y = SavedY;
+    const int16_t foreground = Foreground, background = Background, bold = Bold;
+    const bool blink = Blink, reverse = Reverse, utf8 = Utf8, layer = LayerBegun;
+    const bool exact_fg = ExactForeground, exact_bg = ExactBackground;
+    const uint32_t fg_rgb = ForegroundRgb, bg_rgb = BackgroundRgb;
+    const uint8_t attribute = Attribute;
+    const int32_t wrap = WrapColumns, last_drawn = LastDrawnRow;
+    const uint8_t at_end = RD_AtEnd, cut = PictureCut;
+    const int32_t cut_at = PictureCutAt;
+
+    CursorX = CursorY = 0;
+    ResetColours();
+    LayerBegun = true;  // no colour layer is begun or cleared by this pass
+    RD_AtEnd = 0;
+    WrapColumns = ANSI_ModernColumns(path);
+    int32_t lines = -1;
+    if (RD_Open(path) == 0) {
+        RD_Close();
+        DecodeRows(path, -1, 0, kMaxRow);
+        lines = std::max<int32_t>({int32_t(CursorY), LastDrawnRow + 1, 1});
+    }
+
+    CursorX = x;
+    CursorY = y;
+    SavedX = saved_x;
+    SavedY = saved_y;
+    Foreground = foreground;
+    Background = background;
+    Bold = bold;
+    Blink = blink;
+    Reverse = reverse;
+    Utf8 = utf8;
+    LayerBegun = layer;
+    ExactForeground = exact_fg;
+    ExactBackground = exact_bg;
+    ForegroundRgb = fg_rgb;
+    BackgroundRgb = bg_rgb;
+    Attribute = attribute;
+    WrapColumns = wrap;
+    LastDrawnRow = last_drawn;
+    RD_AtEnd = at_end;
+    PictureCut = cut;
+    PictureCutAt = cut_at;
+    return lines;
 }
 
 int32_t ANSI_ModernColumns(const char* path) {

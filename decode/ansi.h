@@ -22,6 +22,11 @@ void ANSI_Reset();
 // LineLimit (and at 32767, the largest row a 16-bit cursor holds).
 int16_t ANSI_Decode(const char* path, int16_t band, int16_t stride);
 
+// The lines a file's picture reaches when no store stops it (at most 32767, the cursor's
+// largest row), read without storing anything: how long a picture cut at the store's end
+// really is. The decoder's state is left as it was; -1 when the file cannot be opened.
+int32_t ANSI_CountLines(const char* path);
+
 // The columns a picture is laid out at: 80, or in the modern reading the width its SAUCE
 // record gives a character file (at most 4096).
 int32_t ANSI_ModernColumns(const char* path);

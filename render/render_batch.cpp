@@ -1,18 +1,23 @@
 #include "render/render_batch.h"
 
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "render/gallery.h"
 #include "render/picture_png.h"
+#include "render/progress_line.h"
 #include "render/render_session.h"
 #include "render/worker_pool.h"
 
@@ -89,7 +94,42 @@ RenderResult RenderOne(RenderSession& session, const RenderOptions& options,
                             &error))) {
         return {false, {error}};
     }
-    return {true, {}};
+    RenderResult result{true, {}, {}};
+    PictureFacts& facts = result.facts;
+    facts.title = picture.sauce_title;
+    facts.author = picture.sauce_author;
+    facts.group = picture.sauce_group;
+    facts.date = picture.sauce_date;
+    facts.columns = picture.IsPixels() ? 0 : picture.columns;
+    facts.lines = picture.IsPixels() ? 0 : picture.lines;
+    ReadPngSize(job.png, &facts.width, &facts.height);
+    if (!job.thumbnail.empty()) ReadPngSize(job.thumbnail, &facts.thumb_width, &facts.thumb_height);
+    if (picture.file_lines > 0) {
+        result.notes.push_back("cut after line " + std::to_string(picture.cut_after) + " of its " +
+                               std::to_string(picture.file_lines) +
+                               " lines: the line store holds no more");
+    }
+    return result;
+}
+
+// The gallery's name: its folder's.
+std::string GalleryTitle(const std::string& folder) {
+    std::error_code ec;
+    std::string path = std::filesystem::absolute(folder, ec).lexically_normal().string();
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return BaseName(path);
+}
+
+int TerminalColumns() {
+    winsize size{};
+    if (::ioctl(2, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+}
+
+void Draw(BatchProgress& shown, std::chrono::steady_clock::time_point start) {
+    shown.elapsed_seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(stderr, "\r\033[K%s", ProgressLine(shown, TerminalColumns()).c_str());
 }
 
 }  // namespace
@@ -106,6 +146,10 @@ int RenderBatch(const RenderOptions& options, const std::vector<RenderJob>& jobs
     const char* clear = progress ? "\r\033[K" : "";
     size_t written = 0;
 
+    const auto start = std::chrono::steady_clock::now();
+    auto drawn = start - std::chrono::seconds(1);
+    BatchProgress shown;
+    shown.total = jobs.size();
     PoolSettings settings;
     settings.workers = WorkerCount(options, jobs.size());
     settings.time_limit_seconds = options.time_limit_seconds;
@@ -116,16 +160,31 @@ int RenderBatch(const RenderOptions& options, const std::vector<RenderJob>& jobs
             return RenderOne(*session, options, inputs, job);
         };
     };
+    std::vector<GalleryEntry> gallery;
     callbacks.on_result = [&](size_t index, const RenderResult& result, double) {
         if (result.written) ++written;
+        if (result.written && options.gallery) {
+            gallery.push_back(
+                {jobs[index].name(), jobs[index].png, jobs[index].thumbnail, result.facts});
+        }
         for (const std::string& note : result.notes) {
             std::fprintf(stderr, "%skolbrin-render: %s: %s\n", clear, jobs[index].name().c_str(),
                          note.c_str());
         }
+        if (progress && !result.notes.empty()) Draw(shown, start);  // the bar again, below
     };
     if (progress) {
-        callbacks.on_progress = [&jobs](size_t finished) {
-            std::fprintf(stderr, "\r\033[Kkolbrin-render: %zu/%zu", finished, jobs.size());
+        callbacks.on_progress = [&](size_t finished, size_t index, double seconds) {
+            shown.done = finished;
+            if (seconds > shown.slowest_seconds || shown.slowest.empty()) {
+                shown.slowest = jobs[index].name();
+                shown.slowest_seconds = seconds;
+            }
+            // A few redraws a second are enough to read, and keep a fast batch fast.
+            const auto now = std::chrono::steady_clock::now();
+            if (finished < jobs.size() && now - drawn < std::chrono::milliseconds(100)) return;
+            drawn = now;
+            Draw(shown, start);
         };
     }
     RunPool(jobs, settings, callbacks);
@@ -134,7 +193,14 @@ int RenderBatch(const RenderOptions& options, const std::vector<RenderJob>& jobs
     if (!options.quiet && jobs.size() > 1) {
         std::fprintf(stderr, "kolbrin-render: %zu of %zu pictures written\n", written, jobs.size());
     }
-    return written == jobs.size() ? 0 : 1;
+    bool gallery_written = true;
+    if (options.gallery) {
+        std::string error;
+        gallery_written =
+            WriteGallery(options.output, GalleryTitle(options.output), gallery, &error);
+        if (!gallery_written) std::fprintf(stderr, "kolbrin-render: %s\n", error.c_str());
+    }
+    return written == jobs.size() && gallery_written ? 0 : 1;
 }
 
 }  // namespace render

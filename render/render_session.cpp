@@ -372,6 +372,11 @@ bool RenderSession::Decode(const std::string& host_path, CellPicture* picture, s
     int lines = settings_.lines;
     if (DIR_ReadSauce(dos->c_str()) != 0) {
         type = DIR_TypeFromSauce();
+        const SauceBlock& r = SauceRecord;
+        picture->sauce_title.assign(r.Title, sizeof r.Title);
+        picture->sauce_author.assign(r.Author, sizeof r.Author);
+        picture->sauce_group.assign(r.Group, sizeof r.Group);
+        picture->sauce_date.assign(r.Date, sizeof r.Date);
         if (settings_.reading == kAnsiReadingModern && (type == FT_ANSI || type == FT_BIN)) {
             const SauceLook look = LookFromSauce(SauceRecord);
             if (look.lines != 0) lines = look.lines;
@@ -398,6 +403,13 @@ bool RenderSession::Decode(const std::string& host_path, CellPicture* picture, s
             const bool sauce_width = SAUCEDetect != 0 && DIR_ReadSauce(dos->c_str()) != 0;
             TakeLook(machine_->vga(), picture);
             TakeStore(picture);
+            if (PictureCut && PictureColumns > 0) {
+                const long bytes = DIR_PictureBytes(dos->c_str());
+                const long row = 2L * PictureColumns;
+                picture->cut_after = PictureCutAt;
+                picture->file_lines =
+                    int32_t(std::max<long>(PictureCutAt, (bytes + row - 1) / row));
+            }
             if (!sauce_width && settings_.bin_columns > 0) Rewrap(picture, settings_.bin_columns);
             return true;
         }
@@ -448,6 +460,10 @@ bool RenderSession::Decode(const std::string& host_path, CellPicture* picture, s
     TakeStore(picture);
     // UTF-8 ANSI with 24-bit colours keeps them beside its cells.
     if (LOOK_HasColours()) TakeOwnLook(picture);
+    if (PictureCut && type == FT_ANSI) {
+        picture->cut_after = PictureCutAt;
+        picture->file_lines = std::max(PictureCutAt, ANSI_CountLines(dos->c_str()));
+    }
     return true;
 }
 

@@ -123,6 +123,13 @@ std::string EncodeResult(const RenderResult& result, bool retire) {
     w.Word((result.written ? 1u : 0u) | (retire ? 2u : 0u));
     w.Word(uint32_t(result.notes.size()));
     for (const std::string& note : result.notes) w.Text(note);
+    const PictureFacts& f = result.facts;
+    for (const std::string* text : {&f.title, &f.author, &f.group, &f.date, &f.animation}) {
+        w.Text(*text);
+    }
+    for (int number : {f.columns, f.lines, f.width, f.height, f.thumb_width, f.thumb_height}) {
+        w.Word(uint32_t(number));
+    }
     return w.bytes();
 }
 
@@ -137,6 +144,16 @@ bool DecodeResult(const std::string& bytes, RenderResult* result, bool* retire) 
         std::string note;
         if (!r.Text(&note)) return false;
         result->notes.push_back(std::move(note));
+    }
+    PictureFacts& f = result->facts;
+    for (std::string* text : {&f.title, &f.author, &f.group, &f.date, &f.animation}) {
+        if (!r.Text(text)) return false;
+    }
+    for (int* number :
+         {&f.columns, &f.lines, &f.width, &f.height, &f.thumb_width, &f.thumb_height}) {
+        uint32_t word = 0;
+        if (!r.Word(&word)) return false;
+        *number = int(word);
     }
     return true;
 }
@@ -362,7 +379,7 @@ class Pool {
     void Finish(size_t job, const RenderResult& result, double seconds) {
         done_.emplace(job, std::make_pair(result, seconds));
         ++finished_;
-        if (callbacks_.on_progress) callbacks_.on_progress(finished_);
+        if (callbacks_.on_progress) callbacks_.on_progress(finished_, job, seconds);
         for (auto it = done_.find(reported_); it != done_.end(); it = done_.find(reported_)) {
             if (callbacks_.on_result)
                 callbacks_.on_result(reported_, it->second.first, it->second.second);

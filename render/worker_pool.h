@@ -25,8 +25,9 @@ struct PoolCallbacks {
     std::function<JobRunner()> make_runner;
     // Each job's result, in the jobs' order, with the seconds it took.
     std::function<void(size_t index, const RenderResult& result, double seconds)> on_result;
-    // After every job that finishes, in the order they finish: how many have.
-    std::function<void(size_t finished)> on_progress;
+    // After every job that finishes, in the order they finish: how many have, which one
+    // this was and the seconds it took.
+    std::function<void(size_t finished, size_t index, double seconds)> on_progress;
 };
 
 // Runs every job; returns when all are reported.

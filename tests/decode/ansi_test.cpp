@@ -260,6 +260,19 @@ TEST_P(AnsiLineLimitTest, PictureEndingExactlyAtTheLimitIsNotCut) {
 INSTANTIATE_TEST_SUITE_P(Memory, AnsiLineLimitTest, ::testing::ValuesIn(kMemoryProfiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_P(AnsiLineLimitTest, CountingACutPictureGivesTheFilesLinesAndChangesNothing) {
+    Load(Csi("1;31m") + NumberedLines(1000) + "end");
+    const uint8_t cut = PictureCut;
+    const int32_t cut_at = PictureCutAt, length = PictureLength;
+    const std::string first = Text(0, 0, 6);
+    EXPECT_EQ(ANSI_CountLines("D:\\PIC.ANS"), 1001);
+    EXPECT_EQ(PictureCut, cut);
+    EXPECT_EQ(PictureCutAt, cut_at);
+    EXPECT_EQ(PictureLength, length);
+    EXPECT_EQ(Text(0, 0, 6), first);
+    EXPECT_EQ(ANSI_CountLines("D:\\NONE.ANS"), -1);
+}
+
 TEST_P(AnsiLineLimitTest, MovesDownStopAtTheLineLimit) {
     const int32_t length = Load(Csi("30000B") + "X\n" + NumberedLines(3));
     EXPECT_EQ(length, GetParam().line_limit - 1);
