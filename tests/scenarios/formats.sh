@@ -174,9 +174,10 @@ sky=$(python3 "$scenarios/png_pixels.py" --count 182079 "$work/svga.png")
 # iCE Draw) or the nearest text colour (the others), the title readable as text in its blink
 # phase that shows it.
 if command -v tmux >/dev/null; then
-    tm() { tmux -L "kolbrin-formats-$$" -f /dev/null "$@"; }
+    # A server for each file: a new session on a server still shutting down after
+    # kill-server dies with it.
+    tm() { tmux -L "kolbrin-formats-$$-$name" -f /dev/null "$@"; }
     for name in SKY.XB SKY.ADF SKY.IDF SKY.PCB SKY.AVT SKY.TND MODERN.ANS WIDE.XB; do
-        tm kill-server 2>/dev/null
         tm new-session -d -x 80 -y 25 -e COLORTERM=truecolor -c "$work/art" \
             "$build/kolbrin --display=tty $name; sleep 30"
         case $name in
@@ -192,8 +193,8 @@ if command -v tmux >/dev/null; then
             sleep 0.1
         done
         [ "$seen" = 1 ] || fail "tty $name: no title or sky $sky: $(tm capture-pane -p | head -3)"
+        tm kill-server 2>/dev/null
     done
-    tm kill-server 2>/dev/null
 else
     echo "terminal runs skipped: no tmux"
 fi

@@ -125,6 +125,16 @@ wait_for "screen | grep -q descent.ans && ! screen | grep -q '▀▀▀▀▀▀
     fail "small: the whole screen did not come back: $(screen)"
 tm send-keys Escape
 expect_restored "small" 0
+# The viewer's 50-line mode in an 80x25 terminal: every two rows share one, but the status
+# bar's line stays text beside its frame, the picture's rows as half blocks.
+start "$work/bin/kolbrin --display=tty DESCENT.ANS"
+wait_for "screen | grep -q 'Progress:'" || fail "50 lines: no viewer"
+sleep 0.3
+tm send-keys +
+wait_for "[ \$(screen | grep -c '▀') -gt 20 ]" || fail "50 lines: not half blocks: $(screen)"
+screen | tail -1 | grep -q 'Progress: .*\[00' || fail "50 lines: the status bar went: $(screen | tail -3)"
+tm send-keys Escape
+expect_restored "50 lines" 0
 
 # Pages drawn in pixels with the program's own font are read as text in block symbols: the
 # help page's words are text in the terminal's cells; the dot tunnel's lone dots keep
