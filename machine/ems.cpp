@@ -60,8 +60,8 @@ class ZeroedBytes {
         for (size_t at = 0; at < kept; at += kRun) {
             const size_t n = std::min(kRun, kept - at);
             const uint8_t* from = data_ + at;
-            if (std::any_of(from, from + n, [](uint8_t b) { return b != 0; }))
-                std::memcpy(block + at, from, n);
+            static const uint8_t kZeros[kRun] = {};
+            if (std::memcmp(from, kZeros, n) != 0) std::memcpy(block + at, from, n);
         }
         std::free(data_);
         data_ = block;
