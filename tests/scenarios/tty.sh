@@ -149,6 +149,7 @@ wait_for "screen | grep -q descent.ans" || fail "help: Esc did not come back"
 tm send-keys Escape
 expect_restored "help" 0
 start "$build/vortex --display=tty"
+# The tunnel fills as it turns: a loaded machine takes longer to get there.
 dot_cells() { screen | tr -d ' \n' | wc -m; }
 wait_for "[ \$(dot_cells) -gt 200 ]" || fail "vortex: $(dot_cells) cells of dots"
 tm send-keys Space
