@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The scene's formats, made by formatmake: kolbrin-render draws each one pixel for pixel as
-# ansilove (run as a black box) does, with thumbnails and a gallery, and Kolbrin opens each one from the browser in the
-# text viewer (with the file's font and colours), the VGA and SVGA views and the terminal
-# back-end, and writes it with Alt-B.
+# ansilove (run as a black box) does, with thumbnails and a gallery, and Kolbrin opens each
+# one from the browser in the text viewer (with the file's font and colours), the VGA and
+# SVGA views and the terminal back-end, and writes it with Alt-B.
 source "$(dirname "$0")/common.bash"
 scenario_start kolbrin "$1" "$2"
 [ -x "$build/formatmake" ] || { echo "FAIL: no $build/formatmake"; exit 1; }
