@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "store/line_store.h"
@@ -26,6 +27,9 @@ struct CellPicture {
     // (0: not cut).
     int32_t cut_after = 0;
     int32_t file_lines = 0;
+    // The file's SAUCE record's text fields as they are (CP437, blank padded), when it has
+    // one and records are read.
+    std::string sauce_title, sauce_author, sauce_group, sauce_date;
     // A font of 512 glyphs (font.size() == 512 x font_height): attribute bit 3 picks the
     // second 256.
     // Pictures coloured in 24 bits: each cell's foreground and background as entries of

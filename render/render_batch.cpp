@@ -10,10 +10,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "render/gallery.h"
 #include "render/picture_png.h"
 #include "render/progress_line.h"
 #include "render/render_session.h"
@@ -92,13 +94,30 @@ RenderResult RenderOne(RenderSession& session, const RenderOptions& options,
                             &error))) {
         return {false, {error}};
     }
-    RenderResult result{true, {}};
+    RenderResult result{true, {}, {}};
+    PictureFacts& facts = result.facts;
+    facts.title = picture.sauce_title;
+    facts.author = picture.sauce_author;
+    facts.group = picture.sauce_group;
+    facts.date = picture.sauce_date;
+    facts.columns = picture.IsPixels() ? 0 : picture.columns;
+    facts.lines = picture.IsPixels() ? 0 : picture.lines;
+    ReadPngSize(job.png, &facts.width, &facts.height);
+    if (!job.thumbnail.empty()) ReadPngSize(job.thumbnail, &facts.thumb_width, &facts.thumb_height);
     if (picture.file_lines > 0) {
         result.notes.push_back("cut after line " + std::to_string(picture.cut_after) + " of its " +
                                std::to_string(picture.file_lines) +
                                " lines: the line store holds no more");
     }
     return result;
+}
+
+// The gallery's name: its folder's.
+std::string GalleryTitle(const std::string& folder) {
+    std::error_code ec;
+    std::string path = std::filesystem::absolute(folder, ec).lexically_normal().string();
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return BaseName(path);
 }
 
 int TerminalColumns() {
@@ -141,8 +160,13 @@ int RenderBatch(const RenderOptions& options, const std::vector<RenderJob>& jobs
             return RenderOne(*session, options, inputs, job);
         };
     };
+    std::vector<GalleryEntry> gallery;
     callbacks.on_result = [&](size_t index, const RenderResult& result, double) {
         if (result.written) ++written;
+        if (result.written && options.gallery) {
+            gallery.push_back(
+                {jobs[index].name(), jobs[index].png, jobs[index].thumbnail, result.facts});
+        }
         for (const std::string& note : result.notes) {
             std::fprintf(stderr, "%skolbrin-render: %s: %s\n", clear, jobs[index].name().c_str(),
                          note.c_str());
@@ -169,7 +193,14 @@ int RenderBatch(const RenderOptions& options, const std::vector<RenderJob>& jobs
     if (!options.quiet && jobs.size() > 1) {
         std::fprintf(stderr, "kolbrin-render: %zu of %zu pictures written\n", written, jobs.size());
     }
-    return written == jobs.size() ? 0 : 1;
+    bool gallery_written = true;
+    if (options.gallery) {
+        std::string error;
+        gallery_written =
+            WriteGallery(options.output, GalleryTitle(options.output), gallery, &error);
+        if (!gallery_written) std::fprintf(stderr, "kolbrin-render: %s\n", error.c_str());
+    }
+    return written == jobs.size() && gallery_written ? 0 : 1;
 }
 
 }  // namespace render

@@ -123,6 +123,13 @@ std::string EncodeResult(const RenderResult& result, bool retire) {
     w.Word((result.written ? 1u : 0u) | (retire ? 2u : 0u));
     w.Word(uint32_t(result.notes.size()));
     for (const std::string& note : result.notes) w.Text(note);
+    const PictureFacts& f = result.facts;
+    for (const std::string* text : {&f.title, &f.author, &f.group, &f.date, &f.animation}) {
+        w.Text(*text);
+    }
+    for (int number : {f.columns, f.lines, f.width, f.height, f.thumb_width, f.thumb_height}) {
+        w.Word(uint32_t(number));
+    }
     return w.bytes();
 }
 
@@ -137,6 +144,16 @@ bool DecodeResult(const std::string& bytes, RenderResult* result, bool* retire) 
         std::string note;
         if (!r.Text(&note)) return false;
         result->notes.push_back(std::move(note));
+    }
+    PictureFacts& f = result->facts;
+    for (std::string* text : {&f.title, &f.author, &f.group, &f.date, &f.animation}) {
+        if (!r.Text(text)) return false;
+    }
+    for (int* number :
+         {&f.columns, &f.lines, &f.width, &f.height, &f.thumb_width, &f.thumb_height}) {
+        uint32_t word = 0;
+        if (!r.Word(&word)) return false;
+        *number = int(word);
     }
     return true;
 }
