@@ -1,13 +1,16 @@
 #include "host/sharp_scaler.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <numeric>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 // GCC 12 warns of the "undefined" first operands its own AVX-512 intrinsics pass.
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #define KOLBRIN_WIDE_SCALER 1
 #define KOLBRIN_WIDE __attribute__((target("avx512f,avx512bw")))
 #endif

@@ -68,6 +68,12 @@ bool StartsControlString(char c) {
     return c == '_' || c == 'P' || c == ']';
 }
 
+// The byte that ends a control sequence for libtermkey.
+bool IsSequenceEnd(char c) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return byte >= 0x40 && byte <= 0x7F;
+}
+
 bool IsContinuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
@@ -258,18 +264,24 @@ void TtyInputSplitter::Feed(const std::string& bytes, std::vector<InputPiece>* p
             i = j + 1;
             continue;
         }
-        // A control sequence with intermediate bytes (20h-2Fh before its final byte) is no
-        // key and no report the link reads; libtermkey crashes on some ("CSI . R",
-        // "CSI $ A"), so the whole sequence is dropped here.
+        // libtermkey takes everything from "ESC [" to the first byte 40h-7Fh as one control
+        // sequence. One with anything but parameter bytes (30h-3Fh) before that byte, such as
+        // intermediate bytes ("CSI . R", "CSI $ A"), control characters or high bytes, is no
+        // key and no report the link reads, and libtermkey crashes on some: the whole
+        // sequence is dropped here.
         size_t k = i + 2;
         while (k < pending_.size() && pending_[k] >= 0x30 && pending_[k] <= 0x3F) ++k;
-        if (k < pending_.size() && pending_[k] >= 0x20 && pending_[k] <= 0x2F) {
-            while (k < pending_.size() && pending_[k] >= 0x20 && pending_[k] <= 0x2F) ++k;
-            if (k >= pending_.size()) break;  // unfinished
-            if (pending_[k] >= 0x40 && pending_[k] <= 0x7E) {
+        if (k < pending_.size() && !IsSequenceEnd(pending_[k])) {
+            while (k < pending_.size() && !IsSequenceEnd(pending_[k])) ++k;
+            if (k < pending_.size()) {
                 i = k + 1;
                 continue;
             }
+            if (pending_.size() - i > kMaxReply) {
+                i = pending_.size();  // never ended: dropped
+                continue;
+            }
+            break;  // unfinished
         }
         plain.append(pending_, i, j - i);  // the final byte follows as a plain byte
         i = j;
@@ -283,6 +295,12 @@ std::string TtyInputSplitter::Flush() {
     // is a control string never ended.
     std::string kept;
     if (pending_.size() >= 2 && pending_[0] == '\x1b' && StartsControlString(pending_[1])) {
+        pending_.clear();
+        return kept;
+    }
+    // A control sequence never ended that already holds what no key holds is dropped too.
+    if (pending_.size() >= 2 && pending_[0] == '\x1b' && pending_[1] == '[' &&
+        pending_.find_first_not_of("0123456789:;<=>?", 2) != std::string::npos) {
         pending_.clear();
         return kept;
     }

@@ -127,6 +127,12 @@ const GarbageCase kGarbageCases[] = {
      {"a\x1b[.R\x1b[ R\x1b[$A\x1b[1.R\x1b[?.R\x1b[?2026;2$yb"},
      "ab"},
     {"SequenceWithIntermediatesSplitOverTwoReadsIsDropped", {"\x1b[1$", "Rz"}, "z"},
+    // libtermkey reads on to the first byte 40h-7Fh: control characters and high bytes on
+    // the way make the sequence no key either (a crash the terminal fuzz target found).
+    {"SequencesWithControlOrHighBytesAreDropped",
+     {"a\x1b[\r #!;\xeb#Q\x1b[1\x1b[b\x1b[2\xc3\xa9Rc"},
+     "abc"},
+    {"SequenceNeverEndedWithAnIntermediateIsDroppedAtTheFlush", {"x\x1b[1 \r"}, "x"},
     {"MouseAndCursorReportsStillPass",
      {"\x1b[<0;10;5M\x1b[1;2R\x1b[?1u"},
      "\x1b[<0;10;5M\x1b[1;2R\x1b[?1u"},
