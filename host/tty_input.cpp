@@ -68,6 +68,16 @@ bool StartsControlString(char c) {
     return c == '_' || c == 'P' || c == ']';
 }
 
+bool IsLeader(char c) {
+    return c >= 0x3C && c <= 0x3F;
+}
+
+bool IsReadPrivateSequence(char leader, char final_byte) {
+    if (leader == '<') return final_byte == 'M' || final_byte == 'm';
+    if (leader == '?') return final_byte == 'u' || final_byte == 'c';
+    return false;
+}
+
 // The byte that ends a control sequence for libtermkey.
 bool IsSequenceEnd(char c) {
     const unsigned char byte = static_cast<unsigned char>(c);
@@ -271,7 +281,8 @@ void TtyInputSplitter::Feed(const std::string& bytes, std::vector<InputPiece>* p
         // sequence is dropped here.
         size_t k = i + 2;
         while (k < pending_.size() && pending_[k] >= 0x30 && pending_[k] <= 0x3F) ++k;
-        if (k < pending_.size() && !IsSequenceEnd(pending_[k])) {
+        if (k >= pending_.size()) break;  // unfinished
+        if (!IsSequenceEnd(pending_[k])) {
             while (k < pending_.size() && !IsSequenceEnd(pending_[k])) ++k;
             if (k < pending_.size()) {
                 i = k + 1;
@@ -282,6 +293,14 @@ void TtyInputSplitter::Feed(const std::string& bytes, std::vector<InputPiece>* p
                 continue;
             }
             break;  // unfinished
+        }
+        // A private sequence (a leader byte 3Ch-3Fh first) with a key's final byte makes
+        // libtermkey read far outside its key table ("CSI < A"): only the replies the link
+        // reads pass, SGR mouse reports ("CSI < ... M") and the answers to its questions
+        // ("CSI ? ... u", "CSI ? ... c").
+        if (IsLeader(pending_[i + 2]) && !IsReadPrivateSequence(pending_[i + 2], pending_[k])) {
+            i = k + 1;
+            continue;
         }
         plain.append(pending_, i, j - i);  // the final byte follows as a plain byte
         i = j;

@@ -133,6 +133,11 @@ const GarbageCase kGarbageCases[] = {
      {"a\x1b[\r #!;\xeb#Q\x1b[1\x1b[b\x1b[2\xc3\xa9Rc"},
      "abc"},
     {"SequenceNeverEndedWithAnIntermediateIsDroppedAtTheFlush", {"x\x1b[1 \r"}, "x"},
+    // libtermkey reads outside its key table for a private sequence with a key's final byte.
+    {"PrivateSequencesAreDroppedButTheRepliesTheLinkReads",
+     {"a\x1b[<A\x1b[?5A\x1b[>1;2c\x1b[=1Z\x1b[?1;2Rb\x1b[<0;1;1m\x1b[?62;22c\x1b[?1u"},
+     "ab\x1b[<0;1;1m\x1b[?62;22c\x1b[?1u"},
+    {"PrivateSequenceSplitOverTwoReadsIsDropped", {"\x1b[<1", "Az"}, "z"},
     {"MouseAndCursorReportsStillPass",
      {"\x1b[<0;10;5M\x1b[1;2R\x1b[?1u"},
      "\x1b[<0;10;5M\x1b[1;2R\x1b[?1u"},
