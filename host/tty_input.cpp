@@ -68,6 +68,21 @@ bool StartsControlString(char c) {
     return c == '_' || c == 'P' || c == ']';
 }
 
+// Does a parameter in [from, to) exceed the largest character code? No key or report has
+// one, and libtermkey takes CSI 27;m;N~ as the character N unchecked.
+bool HasHugeNumber(const std::string& text, size_t from, size_t to) {
+    long value = 0;
+    for (size_t p = from; p < to; ++p) {
+        if (text[p] < '0' || text[p] > '9') {
+            value = 0;
+            continue;
+        }
+        value = value * 10 + (text[p] - '0');
+        if (value > 0x10FFFF) return true;
+    }
+    return false;
+}
+
 bool IsLeader(char c) {
     return c >= 0x3C && c <= 0x3F;
 }
@@ -190,6 +205,12 @@ void TtyInputSplitter::Feed(const std::string& bytes, std::vector<InputPiece>* p
         pieces->push_back({plain, false, {}});
         plain.clear();
     };
+    // Before what is taken out or dropped: an Esc just before it (its Alt prefix) goes with
+    // it, or libtermkey would join that Esc to the bytes after the gap ("ESC" + a dropped
+    // sequence + "[#S" would reach it as "ESC [ # S").
+    auto cut = [&] {
+        while (!plain.empty() && plain.back() == '\x1b') plain.pop_back();
+    };
     size_t i = 0;
     while (i < pending_.size()) {
         const unsigned char byte = static_cast<unsigned char>(pending_[i]);
@@ -222,6 +243,16 @@ void TtyInputSplitter::Feed(const std::string& bytes, std::vector<InputPiece>* p
             continue;
         }
         if (i + 1 >= pending_.size()) break;  // a lone Esc so far: wait for what follows
+        if (static_cast<unsigned char>(pending_[i + 1]) >= 0x80) {
+            ++i;  // an Alt prefix on a high byte, which may be dropped: the Esc goes
+            continue;
+        }
+        if (pending_[i + 1] == '\x1b') {
+            // Esc before Esc passes only once what the last one begins is known.
+            if (pending_.find_first_not_of('\x1b', i) == std::string::npos) break;
+            plain += pending_[i++];
+            continue;
+        }
         if (StartsControlString(pending_[i + 1])) {
             // A control string: up to ST (ESC \) or BEL, taken whole.
             size_t end = i + 2;
@@ -239,11 +270,13 @@ void TtyInputSplitter::Feed(const std::string& bytes, std::vector<InputPiece>* p
             }
             if (after == std::string::npos) {
                 if (pending_.size() - i > kMaxReply) {
+                    cut();
                     i = pending_.size();  // no answer is this long: dropped
                     continue;
                 }
                 break;  // unfinished
             }
+            cut();
             flush_plain();
             InputPiece reply;
             reply.is_reply = true;
@@ -267,6 +300,7 @@ void TtyInputSplitter::Feed(const std::string& bytes, std::vector<InputPiece>* p
         KittyKey key;
         if (parameters.find(':') != std::string::npos &&
             std::strchr("u~ABCDEFHPQRS", final_byte) != nullptr) {
+            cut();
             if (ParseKittyKey(parameters, final_byte, &key)) {
                 flush_plain();
                 pieces->push_back({std::string(), true, key});
@@ -285,10 +319,12 @@ void TtyInputSplitter::Feed(const std::string& bytes, std::vector<InputPiece>* p
         if (!IsSequenceEnd(pending_[k])) {
             while (k < pending_.size() && !IsSequenceEnd(pending_[k])) ++k;
             if (k < pending_.size()) {
+                cut();
                 i = k + 1;
                 continue;
             }
             if (pending_.size() - i > kMaxReply) {
+                cut();
                 i = pending_.size();  // never ended: dropped
                 continue;
             }
@@ -297,8 +333,10 @@ void TtyInputSplitter::Feed(const std::string& bytes, std::vector<InputPiece>* p
         // A private sequence (a leader byte 3Ch-3Fh first) with a key's final byte makes
         // libtermkey read far outside its key table ("CSI < A"): only the replies the link
         // reads pass, SGR mouse reports ("CSI < ... M") and the answers to its questions
-        // ("CSI ? ... u", "CSI ? ... c").
-        if (IsLeader(pending_[i + 2]) && !IsReadPrivateSequence(pending_[i + 2], pending_[k])) {
+        // ("CSI ? ... u", "CSI ? ... c"). So does a number past every character code.
+        if ((IsLeader(pending_[i + 2]) && !IsReadPrivateSequence(pending_[i + 2], pending_[k])) ||
+            HasHugeNumber(pending_, i + 2, k)) {
+            cut();
             i = k + 1;
             continue;
         }
