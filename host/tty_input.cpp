@@ -220,6 +220,7 @@ void TtyInputSplitter::Feed(const std::string& bytes, std::vector<InputPiece>* p
             // typed.
             const size_t length = Utf8Length(byte);
             if (length == 0) {
+                cut();
                 ++i;
                 continue;
             }
@@ -234,6 +235,7 @@ void TtyInputSplitter::Feed(const std::string& bytes, std::vector<InputPiece>* p
             } else if (i + have >= pending_.size()) {
                 break;  // the rest of the character may come with the next read
             } else {
+                cut();
                 i += have;  // a broken character: dropped
             }
             continue;
@@ -244,6 +246,7 @@ void TtyInputSplitter::Feed(const std::string& bytes, std::vector<InputPiece>* p
         }
         if (i + 1 >= pending_.size()) break;  // a lone Esc so far: wait for what follows
         if (static_cast<unsigned char>(pending_[i + 1]) >= 0x80) {
+            cut();
             ++i;  // an Alt prefix on a high byte, which may be dropped: the Esc goes
             continue;
         }

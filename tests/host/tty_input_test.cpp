@@ -145,6 +145,8 @@ const GarbageCase kGarbageCases[] = {
     // ("ESC" + gap + "[#S" as "ESC [ # S").
     {"EscBeforeADroppedSequenceGoesWithIt", {"\x1b\x1b[.R[#S"}, "[#S"},
     {"EscBeforeAHighByteGoes", {"\x1b\x89[#S"}, "[#S"},
+    {"EscsBeforeAHighByteGo", {"\x1b\x1b\xf2['B"}, "['B"},
+    {"EscBeforeABrokenCharacterGoes", {"x\x1b\x1b\xc3[.R"}, "x[.R"},
     {"EscsBeforeEscWaitForWhatFollows", {"a\x1b\x1b", "\x1b[.Rb"}, "ab"},
     {"EscBeforeEscAndAKeyPasses", {"\x1b\x1b[A"}, "\x1b\x1b[A"},
     {"MouseAndCursorReportsStillPass",
