@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "browser/config.h"
 #include "browser/screen.h"
 #include "data/browser_screen.h"
 #include "machine/dos.h"
 #include "machine/machine.h"
+#include "startup/debug.h"
 #include "textview/input.h"
 
 namespace {
@@ -75,6 +77,8 @@ void DIR_DrawNotice(const char* text) {
 }
 
 void DIR_Notice(const char* text) {
+    // What the user is told goes into the debug log too, where it outlives the box.
+    if (DebugMode) DBG_Log("DIR_Notice: %s", text != nullptr ? text : "");
     DIR_DrawNotice(text);
     IN_WaitInput();
 }

@@ -135,7 +135,7 @@ constexpr void DrawDecoration(Canvas& c) {
     c.Text(19, 13, " \xFE the text-mode art viewer \xFE ", kTagline);
     DrawLogo(c, 16);
     // The formats, set like a caption under the logo.
-    c.Text(14, 22, "ANSI \xFA BIN \xFA ZMR \xFA ANIM \xFA GIF \xFA RIP \xFA PCX \xFA JPEG",
+    c.Text(13, 22, "ANSI \xFA BIN \xFA ZMR \xFA ANIM \xFA GIF \xFA RIP \xFA PCX \xFA JPEG \xFA PNG",
            kFormats);
     c.Across(0, 24, kScreenColumns, ' ', kFooter);
     c.Text(c.Text(1, 24, "Kolbrin", kFooter), 24, " v0.65k", kFooterDim);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "store/line_store.h"
@@ -26,6 +27,9 @@ struct CellPicture {
     // (0: not cut).
     int32_t cut_after = 0;
     int32_t file_lines = 0;
+    // The file's SAUCE record's text fields as they are (CP437, blank padded), when it has
+    // one and records are read.
+    std::string sauce_title, sauce_author, sauce_group, sauce_date;
     // A font of 512 glyphs (font.size() == 512 x font_height): attribute bit 3 picks the
     // second 256.
     // Pictures coloured in 24 bits: each cell's foreground and background as entries of
@@ -55,5 +59,11 @@ int CellWidth(const CellPicture& picture, const RasterStyle& style);
 // ninth dot repeats the eighth for the line-drawing characters C0h-DFh, as the VGA does.
 void RasterScanLine(const CellPicture& picture, const RasterStyle& style, int line, int scan,
                     uint8_t* out);
+// All font_height scan lines of character row `line` packed as 4-bit PNG rows (two dots a
+// byte, the first in the high nibble, a last odd one in the high nibble of the last byte),
+// for pictures whose indices are all below 16: each (CellWidth x columns + 1) / 2 bytes,
+// `stride` bytes apart, and room for 8 more after the last.
+void RasterPackedLine(const CellPicture& picture, const RasterStyle& style, int line, uint8_t* out,
+                      size_t stride);
 
 }  // namespace render

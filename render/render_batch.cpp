@@ -10,10 +10,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "render/gallery.h"
 #include "render/picture_png.h"
 #include "render/progress_line.h"
 #include "render/render_session.h"
@@ -92,13 +94,30 @@ RenderResult RenderOne(RenderSession& session, const RenderOptions& options,
                             &error))) {
         return {false, {error}};
     }
-    RenderResult result{true, {}};
+    RenderResult result{true, {}, {}};
+    PictureFacts& facts = result.facts;
+    facts.title = picture.sauce_title;
+    facts.author = picture.sauce_author;
+    facts.group = picture.sauce_group;
+    facts.date = picture.sauce_date;
+    facts.columns = picture.IsPixels() ? 0 : picture.columns;
+    facts.lines = picture.IsPixels() ? 0 : picture.lines;
+    ReadPngSize(job.png, &facts.width, &facts.height);
+    if (!job.thumbnail.empty()) ReadPngSize(job.thumbnail, &facts.thumb_width, &facts.thumb_height);
     if (picture.file_lines > 0) {
         result.notes.push_back("cut after line " + std::to_string(picture.cut_after) + " of its " +
                                std::to_string(picture.file_lines) +
                                " lines: the line store holds no more");
     }
     return result;
+}
+
+// The gallery's name: its folder's.
+std::string GalleryTitle(const std::string& folder) {
+    std::error_code ec;
+    std::string path = std::filesystem::absolute(folder, ec).lexically_normal().string();
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return BaseName(path);
 }
 
 int TerminalColumns() {
@@ -111,6 +130,25 @@ void Draw(BatchProgress& shown, std::chrono::steady_clock::time_point start) {
     shown.elapsed_seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fprintf(stderr, "\r\033[K%s", ProgressLine(shown, TerminalColumns()).c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// The jobs by the size of their input, biggest first (ties in the jobs' order): a big file
+// started last would keep the batch waiting while the other workers stand idle.
+std::vector<size_t> BiggestFirst(const std::vector<RenderJob>& jobs) {
+    std::vector<off_t> sizes(jobs.size(), 0);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        struct stat st {};
+        if (::stat(jobs[i].input.c_str(), &st) == 0) sizes[i] = st.st_size;
+    }
+    std::vector<size_t> order(jobs.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&sizes](size_t a, size_t b) { return sizes[a] > sizes[b]; });
+    return order;
 }
 
 }  // namespace
@@ -134,6 +172,7 @@ int RenderBatch(const RenderOptions& options, const std::vector<RenderJob>& jobs
     PoolSettings settings;
     settings.workers = WorkerCount(options, jobs.size());
     settings.time_limit_seconds = options.time_limit_seconds;
+    settings.dispatch_order = BiggestFirst(jobs);
     PoolCallbacks callbacks;
     callbacks.make_runner = [&options, &inputs]() -> JobRunner {
         auto session = std::make_shared<RenderSession>(options.decode);
@@ -141,8 +180,13 @@ int RenderBatch(const RenderOptions& options, const std::vector<RenderJob>& jobs
             return RenderOne(*session, options, inputs, job);
         };
     };
+    std::vector<GalleryEntry> gallery;
     callbacks.on_result = [&](size_t index, const RenderResult& result, double) {
         if (result.written) ++written;
+        if (result.written && options.gallery) {
+            gallery.push_back(
+                {jobs[index].name(), jobs[index].png, jobs[index].thumbnail, result.facts});
+        }
         for (const std::string& note : result.notes) {
             std::fprintf(stderr, "%skolbrin-render: %s: %s\n", clear, jobs[index].name().c_str(),
                          note.c_str());
@@ -169,7 +213,14 @@ int RenderBatch(const RenderOptions& options, const std::vector<RenderJob>& jobs
     if (!options.quiet && jobs.size() > 1) {
         std::fprintf(stderr, "kolbrin-render: %zu of %zu pictures written\n", written, jobs.size());
     }
-    return written == jobs.size() ? 0 : 1;
+    bool gallery_written = true;
+    if (options.gallery) {
+        std::string error;
+        gallery_written =
+            WriteGallery(options.output, GalleryTitle(options.output), gallery, &error);
+        if (!gallery_written) std::fprintf(stderr, "kolbrin-render: %s\n", error.c_str());
+    }
+    return written == jobs.size() && gallery_written ? 0 : 1;
 }
 
 }  // namespace render

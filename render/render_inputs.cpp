@@ -299,8 +299,9 @@ bool PlanInputs(const RenderOptions& options, std::FILE* names, InputPlan* plan,
     if (!options.output.empty() && !planner.output_directory()) {
         // With -r or names from standard input, -o can only be a directory: made when
         // missing.
-        const bool many = options.recursive || std::find(options.files.begin(), options.files.end(),
-                                                         "-") != options.files.end();
+        const bool many =
+            options.recursive || options.gallery ||
+            std::find(options.files.begin(), options.files.end(), "-") != options.files.end();
         if (many) planner.MakeOutputDirectory();
         if (many && !planner.output_directory()) {
             *error = "-o " + options.output + ": cannot be made a directory";

@@ -42,8 +42,16 @@ int main(int argc, char** argv) {
         std::fputs(render::RenderUsage().c_str(), stderr);
         return 2;
     }
-    const bool mirrored = options.recursive || std::find(options.files.begin(), options.files.end(),
-                                                         "-") != options.files.end();
+    if (options.gallery && options.output.empty()) {
+        std::fprintf(stderr,
+                     "kolbrin-render: --gallery needs -o DIRECTORY, the gallery's folder\n");
+        return 2;
+    }
+    // The gallery's thumbnails: 240 pixels, a third of an 80-column picture, unless -t says.
+    if (options.gallery && options.thumbnail_width == 0) options.thumbnail_width = 240;
+    const bool mirrored =
+        options.recursive || options.gallery ||
+        std::find(options.files.begin(), options.files.end(), "-") != options.files.end();
     const bool output_is_directory = !options.output.empty() && IsDirectory(options.output);
     if (!mirrored && !output_is_directory && !options.output.empty() &&
         options.output.back() == '/') {
@@ -68,6 +76,8 @@ int main(int argc, char** argv) {
     for (const std::string& line : plan.skipped)
         std::fprintf(stderr, "kolbrin-render: %s\n", line.c_str());
     int status = plan.failed.empty() ? 0 : 1;
-    if (!plan.jobs.empty() && render::RenderBatch(options, plan.jobs) != 0) status = 1;
+    if ((!plan.jobs.empty() || options.gallery) && render::RenderBatch(options, plan.jobs) != 0) {
+        status = 1;
+    }
     return status;
 }

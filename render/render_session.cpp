@@ -372,6 +372,11 @@ bool RenderSession::Decode(const std::string& host_path, CellPicture* picture, s
     int lines = settings_.lines;
     if (DIR_ReadSauce(dos->c_str()) != 0) {
         type = DIR_TypeFromSauce();
+        const SauceBlock& r = SauceRecord;
+        picture->sauce_title.assign(r.Title, sizeof r.Title);
+        picture->sauce_author.assign(r.Author, sizeof r.Author);
+        picture->sauce_group.assign(r.Group, sizeof r.Group);
+        picture->sauce_date.assign(r.Date, sizeof r.Date);
         if (settings_.reading == kAnsiReadingModern && (type == FT_ANSI || type == FT_BIN)) {
             const SauceLook look = LookFromSauce(SauceRecord);
             if (look.lines != 0) lines = look.lines;
@@ -416,7 +421,7 @@ bool RenderSession::Decode(const std::string& host_path, CellPicture* picture, s
             break;
         case FT_ANIM: {
             ANIM_Reset();
-            ANIM_Play(dos->c_str());
+            ANIM_PlayToEnd(dos->c_str());
             TakeLook(machine_->vga(), picture);
             picture->columns = kAnimColumns;
             picture->lines = kAnimRows;

@@ -123,6 +123,13 @@ std::string EncodeResult(const RenderResult& result, bool retire) {
     w.Word((result.written ? 1u : 0u) | (retire ? 2u : 0u));
     w.Word(uint32_t(result.notes.size()));
     for (const std::string& note : result.notes) w.Text(note);
+    const PictureFacts& f = result.facts;
+    for (const std::string* text : {&f.title, &f.author, &f.group, &f.date, &f.animation}) {
+        w.Text(*text);
+    }
+    for (int number : {f.columns, f.lines, f.width, f.height, f.thumb_width, f.thumb_height}) {
+        w.Word(uint32_t(number));
+    }
     return w.bytes();
 }
 
@@ -137,6 +144,16 @@ bool DecodeResult(const std::string& bytes, RenderResult* result, bool* retire) 
         std::string note;
         if (!r.Text(&note)) return false;
         result->notes.push_back(std::move(note));
+    }
+    PictureFacts& f = result->facts;
+    for (std::string* text : {&f.title, &f.author, &f.group, &f.date, &f.animation}) {
+        if (!r.Text(text)) return false;
+    }
+    for (int* number :
+         {&f.columns, &f.lines, &f.width, &f.height, &f.thumb_width, &f.thumb_height}) {
+        uint32_t word = 0;
+        if (!r.Word(&word)) return false;
+        *number = int(word);
     }
     return true;
 }
@@ -277,13 +294,18 @@ class Pool {
         return n;
     }
 
+    // The job handed out `n`-th.
+    size_t JobAt(size_t n) const {
+        return settings_.dispatch_order.size() == jobs_.size() ? settings_.dispatch_order[n] : n;
+    }
+
     void Dispatch() {
         for (Worker& w : workers_) {
             if (next_ >= jobs_.size()) return;
             if (w.pid < 0) Start(w);
             if (w.pid < 0 || w.busy) continue;
             w.busy = true;
-            w.job = next_++;
+            w.job = JobAt(next_++);
             w.started = Clock::now();
             ::clock_gettime(CLOCK_REALTIME_COARSE, &w.started_wall);
             if (!SendFrame(w.to, EncodeJob(jobs_[w.job]))) Lost(w, false);
@@ -291,7 +313,8 @@ class Pool {
         if (Live() == 0 && next_ < jobs_.size()) {
             // No worker can be started at all: the rest cannot be rendered.
             while (next_ < jobs_.size()) {
-                Finish(next_++, RenderResult{false, {"no worker process could be started"}}, 0);
+                Finish(JobAt(next_++), RenderResult{false, {"no worker process could be started"}},
+                       0);
             }
         }
     }

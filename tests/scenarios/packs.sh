@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Packs through the real program: a ZIP and an LHA pack browsed (a subfolder, a member
-# opened, ".." back out onto the pack's entry), "kolbrin PACK.ZIP" starting inside, the
-# pack read-only (Del, Alt-D, Alt-B say so, nothing is written), a hostile pack confined,
-# an encrypted member and a bomb refused with a message, a damaged pack told; inside a 7z
-# pack descriptions, SAUCE titles, letter jumps, tags and the VGA view work.
+# opened, ".." back out onto the pack's entry), "kolbrin PACK.ZIP" starting inside, a 7z
+# inside a ZIP, the pack read-only (Del, Alt-D, Alt-B say so, nothing is written), a
+# hostile pack confined, an encrypted member and a bomb refused with a message, a damaged
+# pack told; inside a 7z pack descriptions, SAUCE titles, letter jumps, tags and the VGA
+# view work.
 source "$(dirname "$0")/common.bash"
 scenario_start kolbrin "$1" "$2"
 command -v bsdtar >/dev/null || fail "bsdtar (libarchive-tools) is not installed"
@@ -71,6 +72,25 @@ run "$work/art" "wait 10\n$(shot s1)\ntap Esc\nwait 10\n" PACK.ZIP
 [ "$status" -eq 0 ] || fail "start inside: status $status"
 expect_name s1.txt 1 file_id.diz "start inside"
 expect_name s1.txt 2 hello.ans "start inside"
+
+# A pack inside a pack opens as one too; ".." climbs out of each onto its entry.
+mkdir -p "$work/nest/in" "$work/nested"
+printf '\033[1;31mInside the inner pack\033[0m\r\n' > "$work/nest/in/inner.ans"
+printf 'outer art\r\n' > "$work/nest/art.ans"
+(cd "$work/nest/in" && bsdtar -cf "$work/nest/PICS.7Z" --format 7zip inner.ans &&
+    cd "$work/nest" && bsdtar -cf "$work/nested/OUTER.ZIP" --format zip art.ans PICS.7Z) ||
+    fail "cannot make the nested packs"
+printf 'plain\r\n' > "$work/nested/a.ans"
+run "$work/nested" "wait 10\ntap Down\ntap Enter\nwait 10\n$(shot i1)\ntap Down\ntap Enter\nwait 10\n$(shot i2)\ntap Enter\nwait 20\n$(shot i3)\ntap Esc\nwait 10\ntap Down\ntap Enter\nwait 10\n$(shot i4)\ntap Down\ntap Enter\nwait 10\n$(shot i5)\ntap Esc\nwait 10\n"
+[ "$status" -eq 0 ] || fail "nested: status $status"
+expect_name i1.txt 2 pics.7z "nested"
+[ "$(description_at i1.txt 2)" = "<-- Pack" ] || fail "nested: pics.7z is described '$(description_at i1.txt 2)'"
+expect_name i2.txt 1 inner.ans "nested: inside the inner pack"
+grep -q "Inside the inner pack" "$work/i3.txt" || fail "nested: the inner member does not open"
+expect_name i4.txt 2 pics.7z "nested: out of the inner pack"
+[ "$(attr i4.txt 4 2)" = 1F ] || fail "nested: out of the inner pack, not on its entry"
+expect_name i5.txt 2 outer.zip "nested: out of the outer pack"
+[ "$(attr i5.txt 4 2)" = 1F ] || fail "nested: out of the outer pack, not on its entry"
 
 # Read-only: Del, Alt-D and Alt-B say so; nothing appears beside the pack or anywhere.
 run "$work/art" "wait 10\ntap Down\ntap Enter\nwait 10\ntap Down\ntap Del\nwait 5\n$(shot r1)\ntap Y\nwait 5\ncombo Alt+D\nwait 5\n$(shot r2)\ntap Space\nwait 5\ncombo Alt+B\nwait 5\n$(shot r3)\ntap Space\nwait 5\n$(shot r4)\ntap Esc\nwait 10\n"

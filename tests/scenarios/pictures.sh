@@ -84,6 +84,7 @@ eval "$(png_stats "$work/p6.png")"
     fail "true-colour pcx: at $minx-$maxx x $miny-$maxy"
 [ "$colours" -gt 100 ] && [ "$colours" -le 256 ] || fail "true-colour pcx: $colours colours"
 grep -q "Description" "$work/back.txt" || fail "pictures: no browser after Esc"
+grep -q "GIF · RIP · PCX · JPEG · PNG" "$work/back.txt" || fail "the banner does not name PCX, JPEG and PNG"
 
 # 1600 x 1200 is reduced to 1024 x 768, the whole screen, dithered from its gradient.
 run "$work/big" "wait 10\ntap Enter\nwait 10\n$(shot huge)\ntap Esc\nwait 10\ntap Esc\nwait 10\n"

@@ -1,9 +1,10 @@
-// Reads an 8-bit RGB or RGBA PNG (what the native snapshots are) into RGBA pixels.
+// Reads an 8-bit RGB or RGBA PNG (what the native snapshots are), a file or its bytes, into
+// RGBA pixels.
 import {readFileSync} from 'node:fs';
 import {inflateSync} from 'node:zlib';
 
 export function readPng(path) {
-  const data = readFileSync(path);
+  const data = Buffer.isBuffer(path) ? path : readFileSync(path);
   if (data.readUInt32BE(0) !== 0x89504e47) throw new Error(`${path} is not a PNG`);
   let pos = 8, width = 0, height = 0, channels = 0;
   const idat = [];
