@@ -421,7 +421,7 @@ bool RenderSession::Decode(const std::string& host_path, CellPicture* picture, s
             break;
         case FT_ANIM: {
             ANIM_Reset();
-            ANIM_Play(dos->c_str());
+            ANIM_PlayToEnd(dos->c_str());
             TakeLook(machine_->vga(), picture);
             picture->columns = kAnimColumns;
             picture->lines = kAnimRows;
