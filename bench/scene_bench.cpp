@@ -1,4 +1,4 @@
-// How fast the scene formats' decoders fill the line store, in MB/s beside BM_AnsiDecode's:
+// How fast the scene formats' decoders fill the line store, in MB/s beside CP437 ANSI's:
 // files of about a megabyte each (as many rows as an ordinary machine's store holds at 80
 // columns), made with formatmake's writers, so every byte is decoded.
 #include <benchmark/benchmark.h>
@@ -72,6 +72,23 @@ std::string Tundra(const fm::Grid& g) {
     return out;
 }
 
+// The same art as CP437 ANSI: an SGR for every change of colour (bright and blink through 1
+// and 5), the cursor homed every screen, as the classic ANSI to set beside the others.
+std::string Ansi(const fm::Grid& g) {
+    std::string out;
+    for (size_t i = 0; i < g.cells.size(); ++i) {
+        if (i % size_t(g.width * 24) == 0) out += "\x1b[H";
+        const fm::Cell& c = g.cells[i];
+        if (i == 0 || c.attribute != g.cells[i - 1].attribute) {
+            const int a = c.attribute;
+            out += "\x1b[0;" + std::string(a & 8 ? "1;" : "") + (a & 0x80 ? "5;" : "") + "3" +
+                   char('0' + (a & 7)) + ";4" + char('0' + (a >> 4 & 7)) + "m";
+        }
+        out += char(c.character);
+    }
+    return out;
+}
+
 // UTF-8 art with a 24-bit colour for every run, the cursor homed every screen.
 std::string Utf8(const fm::Grid& g) {
     std::string out = "\xEF\xBB\xBF";
@@ -102,6 +119,7 @@ class BenchFiles {
         Write("BIG.AVT", Avatar(art));
         Write("BIG.TND", Tundra(Art(80, kRows / 4)));
         Write("BIG.ANS", Utf8(art));
+        Write("CP437.ANS", Ansi(art));
     }
     ~BenchFiles() {
         std::error_code ignored;
@@ -165,9 +183,13 @@ void BM_AvatarDecode(benchmark::State& s) {
 void BM_TundraDecode(benchmark::State& s) {
     Decode(s, "BIG.TND", TND_Load);
 }
+void BM_Cp437AnsiDecode(benchmark::State& s) {
+    Decode(s, "CP437.ANS", [](const char* path) { return ANSI_LoadPicture(path); });
+}
 void BM_Utf8AnsiDecode(benchmark::State& s) {
     Decode(s, "BIG.ANS", [](const char* path) { return ANSI_LoadPicture(path); });
 }
+BENCHMARK(BM_Cp437AnsiDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XBinDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XBinCompressedDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AdfDecode)->Unit(benchmark::kMillisecond);

@@ -36,7 +36,7 @@ void Write(int32_t character) {
 
 int32_t TND_Load(const char* path) {
     LOOK_Reset();
-    CV_Begin(kSceneColumns);
+    CV_Begin(SCENE_SauceWidth(path, kSceneColumns));
     PictureLength = -1;
     if (!SI_Open(path)) return -1;
     uint8_t header[sizeof kSignature];
@@ -47,7 +47,7 @@ int32_t TND_Load(const char* path) {
         return PictureLength;
     }
     LOOK_SetBrightBackgrounds(true);
-    LOOK_BeginColours(kSceneColumns);
+    LOOK_BeginColours(CV_Columns());
     Foreground = 0xAAAAAA;
     Background = 0x000000;
     while (!CV_Full()) {

@@ -1,6 +1,7 @@
 #include "host/sharp_scaler.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <numeric>
 

@@ -153,5 +153,41 @@ TEST_F(TundraTest, AWrongSignatureOrACutCommandIsHandled) {
               -1);
 }
 
+// The stream formats lay their characters out at the SAUCE record's width (TInfo1), and at
+// 80 columns when there is none or SAUCE detection is off.
+struct WidthCase {
+    const char* name;
+    int32_t (*load)(const char*);
+    const char* file_name;
+    std::string head;  // what comes before the characters
+    uint8_t file_type;
+};
+
+class SauceWidthTest : public SceneTest, public testing::WithParamInterface<WidthCase> {};
+
+TEST_P(SauceWidthTest, StreamIsLaidOutAtTheSauceWidth) {
+    const WidthCase& c = GetParam();
+    const std::string text = c.head + std::string(40, 'a') + "b";
+    const std::string file = text + fm::Sauce({.file_size = uint32_t(text.size()),
+                                               .data_type = 1,
+                                               .file_type = c.file_type,
+                                               .tinfo1 = 40});
+    ASSERT_EQ(c.load(File(c.file_name, file).c_str()), 1);
+    EXPECT_EQ(PictureColumns, 40);
+    EXPECT_EQ(At(39, 0).character, 'a');
+    EXPECT_EQ(At(0, 1).character, 'b');
+    SAUCEDetect = 0;
+    ASSERT_EQ(c.load(File(c.file_name, file).c_str()), 0);
+    EXPECT_EQ(PictureColumns, 80);
+    EXPECT_EQ(At(40, 0).character, 'b');
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SauceWidthTest,
+                         testing::Values(WidthCase{"PCBoard", PCB_Load, "W.PCB", "@X1F", 4},
+                                         WidthCase{"Avatar", AVT_Load, "W.AVT", "\x16\x01\x1F", 5},
+                                         WidthCase{"TundraDraw", TND_Load, "W.TND",
+                                                   fm::TundraHeader(), 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace scenetest
