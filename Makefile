@@ -4,7 +4,7 @@ BUILD := build
 ASAN_BUILD := build-asan
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure programs build run test sanitize bench format fuzz soak web
+.PHONY: all deps configure programs build run test sanitize bench format fuzz soak web bench-web
 
 PROGRAMS := kolbrin blaze vortex
 
@@ -58,6 +58,12 @@ web: build
 
 bench: build
 	$(BUILD)/benchmarks
+
+# The web page's figures in headless chromium: download size, start time, presents while
+# scrolling (docs/web.md).
+bench-web: web
+	bash tests/web/setup.sh
+	node bench/web/web_bench.mjs build-web
 
 # Every fuzz target for FUZZ_SECONDS seconds each (default 60); needs clang (docs/fuzzing.md).
 fuzz:

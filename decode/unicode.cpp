@@ -104,6 +104,41 @@ uint8_t BlockNearest(char32_t c) {
     return '?';
 }
 
+// Braille patterns (U+2800-U+28FF, bits 0-7 the eight dots) by how many dots they set: the
+// shade that covers about as much of the cell.
+uint8_t BrailleNearest(char32_t c) {
+    const int dots = __builtin_popcount(unsigned(c - 0x2800));
+    return dots == 0 ? ' ' : dots <= 3 ? 0xB0 : dots <= 6 ? 0xB1 : 0xB2;
+}
+
+// Sextants (U+1FB00-U+1FB3B): a cell of two columns and three rows, bit 0 the top left,
+// bit 1 the top right, on down to bit 5; the patterns the other characters draw (none,
+// both left or right cells, all six) have no code here. The block that differs in the
+// fewest sixths, the halves over the shades: a middle row counts half to each half block.
+uint8_t SextantNearest(char32_t c) {
+    unsigned pattern = unsigned(c - 0x1FB00) + 1;
+    if (pattern >= 21) ++pattern;  // 21 is the left half, U+258C
+    if (pattern >= 42) ++pattern;  // 42 the right half, U+2590
+    struct Shape {
+        unsigned cells;
+        uint8_t code;
+    };
+    // In sixths: upper and lower halves take their own row whole and the middle row half.
+    static constexpr Shape kShapes[] = {{0b010101, 0xDD}, {0b101010, 0xDE}, {0b000011, 0xDF},
+                                        {0b001111, 0xDF}, {0b110000, 0xDC}, {0b111100, 0xDC},
+                                        {0b111111, 0xDB}, {0, ' '}};
+    uint8_t best = ' ';
+    int best_distance = 7;
+    for (const Shape& shape : kShapes) {
+        const int distance = __builtin_popcount(pattern ^ shape.cells);
+        if (distance < best_distance) {
+            best_distance = distance;
+            best = shape.code;
+        }
+    }
+    return best;
+}
+
 // Latin-1 letters that CP437 lacks, as the plain letter.
 uint8_t LatinNearest(char32_t c) {
     static const char kBase[] = "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYPsaaaaaaaceeeeiiiidnooooo/ouuuuypy";
@@ -145,6 +180,11 @@ uint8_t UNI_ToCp437(char32_t c) {
     if (c >= 0x2500 && c <= 0x257F) return BoxNearest(c);
     if (c >= 0x2580 && c <= 0x259F) return BlockNearest(c);
     if (c == 0x25AA || c == 0x25FC || c == 0x25FE) return 0xFE;  // small squares
+    if (c >= 0x2800 && c <= 0x28FF) return BrailleNearest(c);
+    if (c >= 0x1FB00 && c <= 0x1FB3B) return SextantNearest(c);
+    if (c == 0x25CF || c == 0x2B24) return 0x07;  // black circles as the bullet
+    if (c == 0x25B6 || c == 0x25B8) return 0x10;  // right-pointing triangles
+    if (c == 0x25C0 || c == 0x25C2) return 0x11;  // left-pointing ones
     if (c >= 0xC0 && c <= 0xFF) return LatinNearest(c);
     if (c == 0x2018 || c == 0x2019) return '\'';
     if (c == 0x201C || c == 0x201D) return '"';

@@ -5,6 +5,8 @@
 #include "runtime/stdlib.h"
 // clang-format on
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,8 +14,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "host/headless.h"
 #include "host/host_paths.h"

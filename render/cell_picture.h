@@ -59,5 +59,11 @@ int CellWidth(const CellPicture& picture, const RasterStyle& style);
 // ninth dot repeats the eighth for the line-drawing characters C0h-DFh, as the VGA does.
 void RasterScanLine(const CellPicture& picture, const RasterStyle& style, int line, int scan,
                     uint8_t* out);
+// All font_height scan lines of character row `line` packed as 4-bit PNG rows (two dots a
+// byte, the first in the high nibble, a last odd one in the high nibble of the last byte),
+// for pictures whose indices are all below 16: each (CellWidth x columns + 1) / 2 bytes,
+// `stride` bytes apart, and room for 8 more after the last.
+void RasterPackedLine(const CellPicture& picture, const RasterStyle& style, int line, uint8_t* out,
+                      size_t stride);
 
 }  // namespace render

@@ -73,6 +73,18 @@ bool WritePicturePng(const CellPicture& picture, const RasterStyle& style, const
         picture.IsPixels() ? picture.pixel_palette : Palette(picture);
     PngWriter png;
     if (!png.Open(path, width, height, &palette, error)) return false;
+    if (!picture.IsPixels() && png.BitsPerPixel() == 4) {
+        // A character row at a time, packed as it is drawn (with room for the last word).
+        const size_t stride = png.RowBytes();
+        std::vector<uint8_t> rows(stride * size_t(picture.font_height) + 8);
+        for (int line = 0; line < picture.lines; ++line) {
+            RasterPackedLine(picture, style, line, rows.data(), stride);
+            for (int scan = 0; scan < picture.font_height; ++scan) {
+                if (!png.WritePackedRow(rows.data() + size_t(scan) * stride)) break;
+            }
+        }
+        return png.Close(error);
+    }
     std::vector<uint8_t> row(static_cast<size_t>(width));
     for (int y = 0; y < height; ++y) {
         PictureRow(picture, style, y, row.data());

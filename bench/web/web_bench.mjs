@@ -1,5 +1,8 @@
 // The web page's benchmark, in Debian's chromium headless (make bench-web, docs/web.md):
 //   node bench/web/web_bench.mjs SITE
+// Headless chromium draws at 60 Hz, below the machine's 70: the scrolling is also measured
+// on displays of 70 and 144 Hz, whose frames the benchmark gives the page itself through
+// Debian's headless shell (chromium-headless-shell, begin-frame control).
 // - the download: each program's files, as served and gzipped;
 // - start to the first browser frame: loading the page from a local server until the
 //   browser's list (its 640x400 text mode) is first drawn, five fresh pages;
@@ -10,7 +13,7 @@ import {readdirSync, readFileSync, statSync} from 'node:fs';
 import {dirname, join} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {gzipSync} from 'node:zlib';
-import {launch, serve} from '../../tests/web/browser.mjs';
+import {launch, launchWithDisplay, serve} from '../../tests/web/browser.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const site = process.argv[2];
@@ -80,8 +83,8 @@ function longPicture() {
   return Buffer.from(text, 'latin1').toString('base64');
 }
 
-async function scrolling(browser, url, paced) {
-  const page = await browser.newPage();
+async function scrolling(browser, url, paced, display = null) {
+  const page = display ? await display.newPage() : await browser.newPage();
   const query = `?program=kolbrin&script=/bench/scroll.script${paced ? '' : '&pace=off'}`;
   await page.goto(`${url}/${query}`);
   // The picture is added as a user's file would be: the next run opens it, with the script.
@@ -109,8 +112,18 @@ async function scrolling(browser, url, paced) {
   const draws = b.draws.filter((t) => t >= a.t && t <= b.t);
   let gap = 0;
   for (let i = 1; i < draws.length; ++i) gap = Math.max(gap, draws[i] - draws[i - 1]);
-  return {seconds, presentsPerSecond: (b.presents - a.presents) / seconds,
-    framesPerSecond: (b.frames - a.frames) / seconds, late: b.late - a.late, longestGapMs: gap};
+  // Every frame of the scroll differs from the one before: a machine frame that was never
+  // drawn is a dropped one.
+  const frames = b.frames - a.frames, presents = b.presents - a.presents;
+  return {seconds, presentsPerSecond: presents / seconds, framesPerSecond: frames / seconds,
+    late: b.late - a.late, dropped: Math.max(frames - presents, 0), longestGapMs: gap};
+}
+
+function scrollLine(label, r) {
+  return `scrolling, ${label}: ${r.presentsPerSecond.toFixed(1)} presents/s, ` +
+      `${r.framesPerSecond.toFixed(1)} machine frames/s, ${r.dropped} frames not drawn, ` +
+      `${r.late} late, longest gap between presents ${r.longestGapMs.toFixed(1)} ms ` +
+      `(${r.seconds.toFixed(1)} s)`;
 }
 
 async function refreshRate(browser) {
@@ -146,10 +159,16 @@ try {
   console.log(`start to the first browser frame: median ${browserTimes[2].toFixed(0)} ms, ` +
       `slowest ${browserTimes[4].toFixed(0)} ms`);
   console.log(`the page's animation frames: ${(await refreshRate(browser)).toFixed(1)} a second`);
-  const paced = await scrolling(browser, server.url, true);
-  console.log(`scrolling, paced:   ${paced.presentsPerSecond.toFixed(1)} presents/s, ` +
-      `${paced.framesPerSecond.toFixed(1)} machine frames/s, ${paced.late} late frames, ` +
-      `longest gap between presents ${paced.longestGapMs.toFixed(1)} ms (${paced.seconds.toFixed(1)} s)`);
+  console.log(scrollLine('60 Hz headless display', await scrolling(browser, server.url, true)));
+  for (const hz of [70, 144]) {
+    const display = await launchWithDisplay(hz);
+    try {
+      console.log(scrollLine(`${hz} Hz display`,
+          await scrolling(display.browser, server.url, true, display)));
+    } finally {
+      await display.close();
+    }
+  }
   const unpaced = await scrolling(browser, server.url, false);
   console.log(`scrolling, unpaced: ${unpaced.framesPerSecond.toFixed(0)} machine frames/s ` +
       `(${unpaced.presentsPerSecond.toFixed(1)} presents/s)`);

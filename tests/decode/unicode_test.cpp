@@ -72,6 +72,17 @@ INSTANTIATE_TEST_SUITE_P(
                     MapCase{"DiagonalQuadrantsAreMediumShade", 0x259A, 0xB1},
                     MapCase{"OneUpperQuadrantIsUpperHalf", 0x2598, 0xDF},
                     MapCase{"AccentedLetterCp437Lacks", 0x00C0, 'A'},
+                    MapCase{"EmptyBrailleIsBlank", 0x2800, ' '},
+                    MapCase{"BrailleOfTwoDotsIsLightShade", 0x2809, 0xB0},
+                    MapCase{"BrailleOfFiveDotsIsMediumShade", 0x281F, 0xB1},
+                    MapCase{"FullBrailleIsDarkShade", 0x28FF, 0xB2},
+                    MapCase{"SextantTopRowIsUpperHalf", 0x1FB02, 0xDF},
+                    MapCase{"SextantBottomFourIsLowerHalf", 0x1FB39, 0xDC},
+                    MapCase{"SextantTopTwoLeftIsLeftHalf", 0x1FB04, 0xDD},
+                    MapCase{"SextantOfFiveIsFull", 0x1FB38, 0xDB},
+                    MapCase{"SextantOfOneTopCellIsUpperHalf", 0x1FB00, 0xDF},
+                    MapCase{"BlackCircleIsBullet", 0x25CF, 0x07},
+                    MapCase{"PlayTriangleIsPointer", 0x25B6, 0x10},
                     MapCase{"FarAwayCharacter", 0x1F600, '?'}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,71 @@ TEST(RasterScanLine, CellColoursOfA24BitPictureReplaceTheAttributes) {
     eight.cell_width = 8;
     EXPECT_EQ(Scan(p, eight), (std::vector<uint8_t>{200, 100, 100, 100, 100, 100, 100, 200}));
 }
+
+// The packed raster is the byte raster two dots a byte, whatever the picture's look.
+struct PackedCase {
+    const char* name;
+    int columns;
+    int cell_width;
+    bool bright;
+    bool five_twelve;  // a 512-glyph font
+    bool true_colour;  // cell colours (below 16) instead of attributes
+    bool eight_dots_only;
+};
+
+class RasterPackedLineTest : public testing::TestWithParam<PackedCase> {};
+
+TEST_P(RasterPackedLineTest, IsTheByteRasterTwoDotsAByte) {
+    const PackedCase& c = GetParam();
+    std::mt19937 random(7);
+    CellPicture p;
+    p.columns = c.columns;
+    p.lines = 2;
+    p.font_height = 3;
+    p.font.resize(size_t(c.five_twelve ? 512 : 256) * 3);
+    for (uint8_t& b : p.font) b = uint8_t(random());
+    for (int i = 0; i < p.columns * p.lines; ++i) {
+        // Every third cell a line-drawing character, whose ninth dot may repeat the eighth.
+        const uint8_t ch = i % 3 == 0 ? uint8_t(0xC0 + random() % 32) : uint8_t(random());
+        p.cells.push_back({ch, uint8_t(random())});
+        if (c.true_colour)
+            p.cell_colours.push_back({uint8_t(random() % 16), uint8_t(random() % 16)});
+    }
+    p.eight_dots_only = c.eight_dots_only;
+    RasterStyle style;
+    style.cell_width = c.cell_width;
+    style.bright_backgrounds = c.bright;
+    const size_t width = size_t(CellWidth(p, style)) * size_t(p.columns);
+    const size_t stride = (width + 1) / 2;
+    for (int line = 0; line < p.lines; ++line) {
+        std::vector<uint8_t> packed(stride * size_t(p.font_height) + 8, 0xEE);
+        RasterPackedLine(p, style, line, packed.data(), stride);
+        for (int scan = 0; scan < p.font_height; ++scan) {
+            std::vector<uint8_t> dots(width);
+            RasterScanLine(p, style, line, scan, dots.data());
+            std::vector<uint8_t> expected(stride, 0);
+            for (size_t x = 0; x < width; ++x)
+                expected[x / 2] |= uint8_t((dots[x] & 0x0F) << (x % 2 ? 0 : 4));
+            const auto at = packed.begin() + std::ptrdiff_t(size_t(scan) * stride);
+            EXPECT_EQ(expected, std::vector<uint8_t>(at, at + std::ptrdiff_t(stride)))
+                << "line " << line << ", scan " << scan;
+        }
+    }
+}
+
+const PackedCase kPackedCases[] = {
+    {"NineDotsEvenColumns", 80, 9, false, false, false, false},
+    {"NineDotsOddColumns", 5, 9, false, false, false, false},
+    {"NineDotsOneColumn", 1, 9, true, false, false, false},
+    {"EightDotsOddColumns", 7, 8, false, false, false, false},
+    {"EightDotsBrightBackgrounds", 6, 8, true, false, false, false},
+    {"FiveHundredTwelveGlyphs", 9, 9, false, true, false, false},
+    {"CellColours", 11, 9, false, false, true, false},
+    {"OwnEightDotFont", 3, 9, false, false, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RasterPackedLineTest, testing::ValuesIn(kPackedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct OptionCase {
     const char* name;

@@ -13,6 +13,7 @@ mkdir -p "$work/art" "$work/png" "$work/ansilove"
 make_file() { "$build/formatmake" "$1" "$work/art/$2" || fail "formatmake $1"; }
 make_file xb SKY.XB
 make_file xbz WIDE.XB
+make_file xb512 TALL.XB
 make_file adf SKY.ADF
 make_file idf SKY.IDF
 make_file pcb SKY.PCB
@@ -35,6 +36,7 @@ compare() {
 }
 compare SKY.XB -i
 compare WIDE.XB
+compare TALL.XB
 compare SKY.ADF
 compare SKY.IDF
 compare SKY.PCB -i
@@ -72,7 +74,7 @@ run() {
     status=$?
 }
 shot() { printf 'snapshot %s/%s.png\n' "$work" "$1"; }
-for name in SKY.XB SKY.ADF SKY.IDF SKY.PCB SKY.AVT SKY.TND WIDE.XB MODERN.ANS; do
+for name in SKY.XB SKY.ADF SKY.IDF SKY.PCB SKY.AVT SKY.TND WIDE.XB TALL.XB MODERN.ANS; do
     run "wait 40\n$(shot view)\ntap Esc\nwait 30\n" "$name"
     cp "$work/view.png" "$work/view-$name.png"
     [ "$status" -eq 0 ] || fail "$name: status $status"
@@ -83,7 +85,7 @@ for name in SKY.XB SKY.ADF SKY.IDF SKY.PCB SKY.AVT SKY.TND WIDE.XB MODERN.ANS; d
     case $name in
         # The XBin, ADF and iCE Draw files bring formatmake's dusk palette: entry 1 is
         # (6, 8, 30) in DAC values.
-        SKY.XB | SKY.ADF | SKY.IDF | WIDE.XB) want=182079 ;;
+        SKY.XB | SKY.ADF | SKY.IDF | WIDE.XB | TALL.XB) want=182079 ;;
         SKY.TND | MODERN.ANS) want=0000aa ;;  # the nearest text colour of the sky's blues
         *) want=0000aa ;;
     esac
@@ -174,9 +176,13 @@ sky=$(python3 "$scenarios/png_pixels.py" --count 182079 "$work/svga.png")
 # iCE Draw) or the nearest text colour (the others), the title readable as text in its blink
 # phase that shows it.
 if command -v tmux >/dev/null; then
-    tm() { tmux -L "kolbrin-formats-$$" -f /dev/null "$@"; }
+    # Each file gets a server of its own: a new session on a server still shutting down
+    # after kill-server dies with it.
+    server=0
+    tm() { tmux -L "kolbrin-formats-$$-$server" -f /dev/null "$@"; }
     for name in SKY.XB SKY.ADF SKY.IDF SKY.PCB SKY.AVT SKY.TND MODERN.ANS WIDE.XB; do
         tm kill-server 2>/dev/null
+        server=$((server + 1))
         tm new-session -d -x 80 -y 25 -e COLORTERM=truecolor -c "$work/art" \
             "$build/kolbrin --display=tty $name; sleep 30"
         case $name in

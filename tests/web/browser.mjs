@@ -49,10 +49,20 @@ export async function launch(extra = []) {
   const profile = mkdtempSync(join(tmpdir(), 'kolbrin-chromium-'));
   const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
+  // As root (CI) chromium's sandbox will not start; a small /dev/shm would crash its pages.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  args.push(...extra);
-  const browser = await puppeteer.launch({executablePath: chromiumPath(), headless: true,
-    args, ignoreDefaultArgs: ['--headless'], userDataDir: profile});
+  args.push('--disable-dev-shm-usage', ...extra);
+  const executablePath = chromiumPath();
+  let browser;
+  try {
+    // Generous times: a loaded machine (ctest -j) may start chromium slowly.
+    browser = await puppeteer.launch({executablePath, headless: true, args,
+      ignoreDefaultArgs: ['--headless'], userDataDir: profile, timeout: 120000,
+      protocolTimeout: 600000});
+  } catch (error) {
+    rmSync(profile, {recursive: true, force: true});
+    throw new Error(`chromium (${executablePath}) did not start: ${error.message}`);
+  }
   return {
     browser,
     close: async () => {
@@ -70,11 +80,21 @@ export async function runPage(browser, url, {before = null, runs = 1, timeoutMs 
   const page = await browser.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(String(error)));
-  await page.goto(url);
+  await page.goto(url, {timeout: timeoutMs});
   if (before) await before(page);
-  await page.waitForFunction((runs) => window.kolbrin && window.kolbrin.runs >= runs &&
-      (window.kolbrin.state === 'ended' || window.kolbrin.state === 'failed'),
-  {timeout: timeoutMs, polling: 100}, runs);
+  try {
+    await page.waitForFunction((runs) => window.kolbrin && window.kolbrin.runs >= runs &&
+        (window.kolbrin.state === 'ended' || window.kolbrin.state === 'failed'),
+    {timeout: timeoutMs, polling: 100}, runs);
+  } catch (error) {
+    // Say where the page was, not only that the wait ran out.
+    const where = await page.evaluate(() => window.kolbrin ? JSON.stringify({
+      state: window.kolbrin.state, runs: window.kolbrin.runs, frames: window.kolbrin.frames,
+      error: window.kolbrin.error, console: window.kolbrin.console.slice(-500)}) :
+      'no window.kolbrin').catch(() => 'the page does not answer');
+    throw new Error(`the page's run ${runs} did not end in ${timeoutMs / 1000} s ` +
+        `(${error.message}); the page: ${where}; page errors: ${problems.join('; ') || 'none'}`);
+  }
   const result = await page.evaluate(() => {
     const k = window.kolbrin;
     const base64 = (bytes) => {
@@ -88,11 +108,70 @@ export async function runPage(browser, url, {before = null, runs = 1, timeoutMs 
     for (const [name, s] of Object.entries(k.snapshots)) {
       snapshots[name] = {width: s.width, height: s.height, rgba: base64(s.rgba)};
     }
+    const frame = k.frame();
     return {state: k.state, status: k.status, console: k.console, error: k.error,
-      snapshots};
+      snapshots, frame: frame &&
+        {width: frame.width, height: frame.height, rgba: base64(frame.rgba)}};
   });
   for (const s of Object.values(result.snapshots)) s.rgba = Buffer.from(s.rgba, 'base64');
+  if (result.frame) result.frame.rgba = Buffer.from(result.frame.rgba, 'base64');
   result.problems = problems;
   result.page = page;
   return result;
+}
+
+// Debian's headless shell (chromium-headless-shell) with a display of `hz` frames a second:
+// the page's animation frames come when this process asks for them (begin-frame control),
+// not at headless chromium's own 60 Hz. `newPage()` opens a page on that display.
+export async function launchWithDisplay(hz) {
+  const profile = mkdtempSync(join(tmpdir(), 'kolbrin-chromium-'));
+  const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--enable-begin-frame-control',
+    '--run-all-compositor-stages-before-draw',
+    `--user-data-dir=${profile}`];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  args.push('--disable-dev-shm-usage');
+  const path = execFileSync('sh', ['-c', 'command -v chromium-headless-shell || true'],
+      {encoding: 'utf8'}).trim();
+  if (!path) throw new Error('chromium-headless-shell is not on the PATH: run scripts/install-deps');
+  const browser = await puppeteer.launch({executablePath: path, headless: 'shell', args,
+    userDataDir: profile, protocolTimeout: 600000});
+  const interval = 1000 / hz;
+  const newPage = async () => {
+    const cdp = await browser.target().createCDPSession();
+    const {targetId} = await cdp.send('Target.createTarget',
+        {url: 'about:blank', enableBeginFrameControl: true});
+    const target = await browser.waitForTarget((t) => t._targetId === targetId);
+    const page = await target.page();
+    const session = await target.createCDPSession();
+    let running = true;
+    (async () => {
+      let next = performance.now();
+      while (running) {
+        try {
+          await session.send('HeadlessExperimental.beginFrame', {interval});
+        } catch (error) {
+          if (!running) break;  // the page is closed
+          // A frame asked for while the page navigates is refused: ask again shortly.
+          if (!launchWithDisplay.told) console.error(`beginFrame: ${error.message}`);
+          launchWithDisplay.told = true;
+          await new Promise((resolve) => setTimeout(resolve, interval));
+        }
+        next += interval;
+        const wait = next - performance.now();
+        if (wait > 0) await new Promise((resolve) => setTimeout(resolve, wait));
+        else next = performance.now();
+      }
+    })();
+    const close = page.close.bind(page);
+    page.close = async () => { running = false; await close(); };
+    return page;
+  };
+  return {
+    browser, newPage,
+    close: async () => {
+      await browser.close();
+      rmSync(profile, {recursive: true, force: true});
+    },
+  };
 }

@@ -13,7 +13,8 @@ import {readPng} from './png.mjs';
 const here = dirname(fileURLToPath(import.meta.url));
 
 // program, script, the file opened at once, files added to C:, and whether the page adds
-// them by dropping them on the screen while the program runs.
+// them by dropping them on the screen or choosing them with its file picker while the
+// program runs.
 const cases = {
   'blaze-start': {program: 'blaze', script: 'blaze_start.script', paced: true},
   'browser-list': {program: 'kolbrin', script: 'browser_list.script'},
@@ -21,6 +22,9 @@ const cases = {
   'vga-view': {program: 'kolbrin', script: 'vga_view.script', open: 'MOON.GIF'},
   'dropped-file': {program: 'kolbrin', script: 'dropped.script', open: 'DROPPED.ANS',
     added: ['DROPPED.ANS'], dropped: true},
+  'vortex-start': {program: 'vortex', script: 'vortex_start.script', paced: true},
+  'picked-pack': {program: 'kolbrin', script: 'picked_pack.script', open: 'PICKED.ZIP',
+    added: ['PICKED.ZIP'], picked: true},
 };
 
 function snapshotNames(script) {
@@ -38,8 +42,10 @@ function runNative(build, site, spec) {
     mkdirSync(join(work, 'shots'));
     // The page's drive D: holds the program's own file; here a copy of the native one.
     copyFileSync(join(build, spec.program), join(prog, spec.program));
+    // The screen the run ends on, to hold against the page's window.kolbrin.frame().
+    const end = join(work, 'shots', 'end.png');
     const args = ['--display=headless', `--mount=C:${art}`, `--mount=D:${prog}`,
-      `--script=${join(here, spec.script)}`];
+      `--script=${join(here, spec.script)}`, `--snapshot=${end}`];
     if (spec.open) args.push(spec.open);
     const run = spawnSync(join(prog, spec.program), args, {cwd: art, encoding: 'utf8',
       timeout: 120000});
@@ -48,7 +54,8 @@ function runNative(build, site, spec) {
     for (const name of snapshotNames(spec.script)) {
       shots[name] = readPng(join(art, name));
     }
-    return {status: run.status, stdout: run.stdout, stderr: run.stderr, shots};
+    return {status: run.status, stdout: run.stdout, stderr: run.stderr, shots,
+      end: readPng(end)};
   } finally {
     rmSync(work, {recursive: true, force: true});
   }
@@ -56,9 +63,25 @@ function runNative(build, site, spec) {
 
 async function runWeb(browser, url, spec) {
   const query = new URLSearchParams({program: spec.program, script: `/tests/${spec.script}`});
-  if (spec.open && !spec.dropped) query.set('open', spec.open);
+  const added = spec.dropped || spec.picked;
+  if (spec.open && !added) query.set('open', spec.open);
   if (!spec.paced) query.set('pace', 'off');
-  if (!spec.dropped) return runPage(browser, `${url}/?${query}`);
+  if (!added) return runPage(browser, `${url}/?${query}`);
+  const firstRunGoing = (page) => page.waitForFunction(() => window.kolbrin &&
+      window.kolbrin.runs === 1 &&
+      (window.kolbrin.state === 'running' || window.kolbrin.state === 'ended'),
+  {timeout: 120000, polling: 100});
+  if (spec.picked) {
+    // The page's "Open files..." picker, given the files as a user would choose them.
+    return runPage(browser, `${url}/?${query}`, {
+      before: async (page) => {
+        await firstRunGoing(page);
+        const picker = await page.$('#picker');
+        await picker.uploadFile(...spec.added.map((name) => join(here, name)));
+      },
+      runs: 2,
+    });
+  }
   // The files are dropped on the screen while the first run is going: that run is broken
   // off, and the next one starts with the first dropped file open.
   const files = (spec.added || []).map((name) => ({name,
@@ -66,8 +89,7 @@ async function runWeb(browser, url, spec) {
   return runPage(browser, `${url}/?${query}`, {
     before: async (page) => {
       // The first run may be over already; a drop then starts the next run at once.
-      await page.waitForFunction(() => window.kolbrin && window.kolbrin.runs === 1 &&
-          (window.kolbrin.state === 'running' || window.kolbrin.state === 'ended'));
+      await firstRunGoing(page);
       await page.evaluate((files) => {
         const transfer = new DataTransfer();
         for (const f of files) {
@@ -99,8 +121,10 @@ async function main() {
     if (web.status !== native.status) {
       fail(`status ${web.status} in the page, ${native.status} native (${native.stderr.trim()})`);
     }
-    for (const [name, shot] of Object.entries(native.shots)) {
-      const got = web.snapshots[name];
+    const pictures = Object.entries(native.shots);
+    pictures.push(['the end frame, window.kolbrin.frame()', native.end]);
+    for (const [name, shot] of pictures) {
+      const got = name in native.shots ? web.snapshots[name] : web.frame;
       if (!got) { fail(`the page kept no snapshot ${name}`); continue; }
       if (got.width !== shot.width || got.height !== shot.height) {
         fail(`${name}: ${got.width}x${got.height} in the page, ${shot.width}x${shot.height} native`);

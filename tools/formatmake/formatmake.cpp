@@ -1,7 +1,8 @@
 // Writes one picture in a scene format: "formatmake FORMAT OUT". FORMAT is xb (raw XBin),
-// xbz (XBin in runs, with an 8-line font), adf, idf, pcb, avt, tnd or utf8. Every picture is
-// the same scene (a sky over hills with a title), in the format's own way of saying it, with
-// the browser font and a palette of its own where the format carries them.
+// xbz (XBin in runs, with an 8-line font), xb512 (XBin with 512 glyphs of 14 lines), adf,
+// idf, pcb, avt, tnd or utf8. Every picture is the same scene (a sky over hills with a
+// title), in the format's own way of saying it, with the browser font and a palette of its
+// own where the format carries them.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +48,19 @@ std::string HalfFont() {
     std::string font(2048, '\0');
     for (int g = 0; g < 256; ++g) {
         for (int s = 0; s < 8; ++s) font[size_t(g * 8 + s)] = char(kBrowserFont[g * 16 + 2 * s]);
+    }
+    return font;
+}
+
+// 512 glyphs of 14 lines: the browser font's lines 1-14, then the same turned upside down
+// (the glyphs a foreground of 8-15 picks).
+std::string TallFont512() {
+    std::string font(512 * 14, '\0');
+    for (int g = 0; g < 256; ++g) {
+        for (int s = 0; s < 14; ++s) {
+            font[size_t(g * 14 + s)] = char(kBrowserFont[g * 16 + 1 + s]);
+            font[size_t((256 + g) * 14 + s)] = char(kBrowserFont[g * 16 + 14 - s]);
+        }
     }
     return font;
 }
@@ -194,7 +208,7 @@ std::string Utf8(const fm::Grid& g) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: formatmake xb|xbz|adf|idf|pcb|avt|tnd|utf8 OUT\n");
+        std::fprintf(stderr, "usage: formatmake xb|xbz|xb512|adf|idf|pcb|avt|tnd|utf8 OUT\n");
         return 2;
     }
     const std::string format = argv[1];
@@ -204,6 +218,11 @@ int main(int argc, char** argv) {
         bytes = fm::XBin(scene, {16, Palette(), BrowserFont()});
     } else if (format == "xbz") {
         bytes = fm::XBin(Scene(100, kHeight), {8, Palette(), HalfFont(), true, true});
+    } else if (format == "xb512") {
+        fm::XBinOptions options{14, Palette(), TallFont512()};
+        options.non_blink = true;
+        options.five_twelve = true;
+        bytes = fm::XBin(scene, options);
     } else if (format == "adf") {
         std::string ega(192, '\0');
         const std::string p = Palette();
