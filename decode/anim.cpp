@@ -166,15 +166,23 @@ static void PlayByte(uint16_t b) {
     }
 }
 
-void ANIM_Play(const char* path) {
+static void Play(const char* path, bool stop_on_key) {
     if (path == nullptr || RD_Open(path) != 0) return;
     while (!RD_AtEnd) {
         const uint16_t b = RD_GetByte();
         if (b > 0xFF) break;
         PlayByte(b);
-        if (rt::kbhit()) break;
+        if (stop_on_key && rt::kbhit()) break;
     }
     RD_Close();
+}
+
+void ANIM_Play(const char* path) {
+    Play(path, true);
+}
+
+void ANIM_PlayToEnd(const char* path) {
+    Play(path, false);
 }
 
 void ANIM_Reset() {

@@ -19,5 +19,8 @@ int16_t ANIM_View(const char* path);
 // inside rows 0-24 and columns 0-79, and a character met at column 80 (after a tab) goes to
 // the start of the next row, so every write lands inside the 4,000 bytes.
 void ANIM_Play(const char* path);
+// The same to the file's end (or its CTRL-Z) without asking the keyboard after every byte:
+// for a machine nobody types at, where the screen it leaves is the same.
+void ANIM_PlayToEnd(const char* path);
 // Forgets the cursor, colours and saved position (a new run in the same process).
 void ANIM_Reset();

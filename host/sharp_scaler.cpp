@@ -8,9 +8,12 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 // GCC 12 warns of the "undefined" first operands its own AVX-512 intrinsics pass.
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #define KOLBRIN_WIDE_SCALER 1
 #define KOLBRIN_WIDE __attribute__((target("avx512f,avx512bw")))
+#define KOLBRIN_AVX2 __attribute__((target("avx2")))
 #endif
 
 namespace host {
@@ -22,6 +25,41 @@ namespace {
 bool HasWide() {
     static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
     return has;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Eight pixels of a and b mixed by per-channel weights of b (0..255) in 16-bit lanes, the
+// same sum as Blend: a x (256 - w) + b x w + 128 over 256 is a + ((b - a) x w + 128) / 256
+// rounded down, which a rounding high multiply by w x 128 gives exactly. The weights are
+// in the order the in-lane unpacks leave the channels: pixels 0, 1, 4, 5 in `weight_low`,
+// 2, 3, 6, 7 in `weight_high`. For processors with AVX2 but not AVX-512.
+KOLBRIN_AVX2 inline __m256i MixHalf(__m256i x, __m256i y, __m256i w) {
+    return _mm256_add_epi16(x, _mm256_mulhrs_epi16(_mm256_sub_epi16(y, x), w));
+}
+
+KOLBRIN_AVX2 inline __m256i Mix8(__m256i a, __m256i b, __m256i weight_low, __m256i weight_high) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i low =
+        MixHalf(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), weight_low);
+    const __m256i high =
+        MixHalf(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), weight_high);
+    return _mm256_packus_epi16(low, high);
+}
+
+KOLBRIN_AVX2 int BlendRowsAvx2(const uint32_t* a, const uint32_t* b, uint32_t* out, int n,
+                               int weight) {
+    const __m256i w = _mm256_set1_epi16(int16_t(weight * 128));
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i pa = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + x));
+        const __m256i pb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), Mix8(pa, pb, w, w));
+    }
+    return x;
 }
 
 // 16 pixels of a and b mixed by per-channel weights of b (0..256) in 16-bit lanes: the same
@@ -61,7 +99,11 @@ void BlendRows(const uint32_t* a, const uint32_t* b, uint32_t* out, int n, int w
     const uint16_t w = uint16_t(weight), v = uint16_t(256 - weight);
     int x = 0;
 #ifdef KOLBRIN_WIDE_SCALER
-    if (HasWide()) x = BlendRowsWide(a, b, out, n, weight);
+    if (HasWide()) {
+        x = BlendRowsWide(a, b, out, n, weight);
+    } else if (HasAvx2()) {
+        x = BlendRowsAvx2(a, b, out, n, weight);
+    }
 #endif
     for (; x + 2 <= n; x += 2) {
         Narrow na, nb;
@@ -116,6 +158,34 @@ void SharpScaler::Configure(int src_w, int src_h, int dst_w, int dst_h) {
     }
     ConfigurePeriod();
     ConfigureChunks();
+    ConfigureChunks8();
+}
+
+void SharpScaler::ConfigureChunks8() {
+    chunks8_.clear();
+    const int last = src_w_ - 1;
+    for (int start = 0; start + 8 <= dst_w_; start += 8) {
+        Chunk8 chunk{};
+        chunk.base = columns_[size_t(start)].index;
+        chunk.copies = true;
+        chunk.one_window = true;
+        for (int j = 0; j < 8; ++j) {
+            const Tap& t = columns_[size_t(start + j)];
+            const int right = t.weight == 0 ? t.index : std::min(t.index + 1, last);
+            if (t.index < chunk.base || right - chunk.base >= 16) {
+                chunks8_.clear();  // a window too wide (scaling far down): columns one by one
+                return;
+            }
+            chunk.left[j] = uint32_t(t.index - chunk.base);
+            chunk.right[j] = uint32_t(right - chunk.base);
+            if (t.weight != 0) chunk.copies = false;
+            if (right - chunk.base >= 8) chunk.one_window = false;
+            // Pixels 0, 1, 4, 5 in the first half, 2, 3, 6, 7 in the second (see Mix8).
+            const int slot = (j & 2 ? 16 : 0) + (j & 4 ? 8 : 0) + 4 * (j & 1);
+            for (int c = 0; c < 4; ++c) chunk.weight[slot + c] = uint16_t(t.weight * 128);
+        }
+        chunks8_.push_back(chunk);
+    }
 }
 
 void SharpScaler::ConfigureChunks() {
@@ -213,6 +283,52 @@ KOLBRIN_WIDE int ScaleChunksWide(const void* chunks, int count, size_t chunk_siz
     return count * 16;
 }
 
+// 8 columns a chunk: the window of source pixels in two registers, each column's two pixels
+// picked from it, mixed. Loads stop at the row's end.
+KOLBRIN_AVX2 inline __m256i Pick(__m256i w0, __m256i w1, __m256i index) {
+    const __m256i second = _mm256_cmpgt_epi32(index, _mm256_set1_epi32(7));
+    return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(w0, index),
+                              _mm256_permutevar8x32_epi32(w1, index), second);
+}
+
+template <class Chunk8>
+KOLBRIN_AVX2 int ScaleChunksAvx2(const Chunk8* chunks, int count, const uint32_t* src_row,
+                                 int src_w, uint32_t* out) {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int i = 0; i < count; ++i, out += 8) {
+        const Chunk8& chunk = chunks[i];
+        const int available = src_w - chunk.base;
+        const int* at = reinterpret_cast<const int*>(src_row + chunk.base);
+        const __m256i w0 = available >= 8
+                               ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
+                               : _mm256_maskload_epi32(
+                                     at, _mm256_cmpgt_epi32(_mm256_set1_epi32(available), lanes));
+        const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chunk.left));
+        const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chunk.right));
+        __m256i a, b;
+        if (chunk.one_window) {
+            a = _mm256_permutevar8x32_epi32(w0, left);
+            b = _mm256_permutevar8x32_epi32(w0, right);
+        } else {
+            const __m256i w1 =
+                available >= 16
+                    ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 8))
+                    : _mm256_maskload_epi32(
+                          at + 8, _mm256_cmpgt_epi32(_mm256_set1_epi32(available - 8), lanes));
+            a = Pick(w0, w1, left);
+            b = Pick(w0, w1, right);
+        }
+        if (chunk.copies) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), a);
+            continue;
+        }
+        const __m256i* weight = reinterpret_cast<const __m256i*>(chunk.weight);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            Mix8(a, b, _mm256_loadu_si256(weight), _mm256_loadu_si256(weight + 1)));
+    }
+    return count * 8;
+}
+
 }  // namespace
 
 #endif
@@ -225,6 +341,17 @@ void SharpScaler::ScaleRow(const uint32_t* src_row, uint32_t* out) const {
                       offsetof(Chunk, weight) == sizeof(int) + 128);
         int x = ScaleChunksWide(chunks_.data(), int(chunks_.size()), sizeof(Chunk), src_row, src_w_,
                                 out);
+        const int last = src_w_ - 1;
+        for (; x < dst_w_; ++x) {
+            const Tap& t = columns_[size_t(x)];
+            out[x] = t.weight == 0
+                         ? src_row[t.index]
+                         : Blend(src_row[t.index], src_row[std::min(t.index + 1, last)], t.weight);
+        }
+        return;
+    }
+    if (!HasWide() && HasAvx2() && !chunks8_.empty()) {
+        int x = ScaleChunksAvx2(chunks8_.data(), int(chunks8_.size()), src_row, src_w_, out);
         const int last = src_w_ - 1;
         for (; x < dst_w_; ++x) {
             const Tap& t = columns_[size_t(x)];

@@ -37,6 +37,7 @@ class SharpScaler {
     static std::vector<Tap> Taps(int src, int dst);
     void ConfigurePeriod();
     void ConfigureChunks();
+    void ConfigureChunks8();
     void ScaleRow(const uint32_t* src_row, uint32_t* out) const;
 
     int src_w_ = 0, src_h_ = 0, dst_w_ = 0, dst_h_ = 0;
@@ -58,6 +59,15 @@ class SharpScaler {
         uint16_t weight[64];           // the right one's weight, per channel
     };
     std::vector<Chunk> chunks_;
+    // The same in chunks of 8 columns reading a window of at most 16, for AVX2.
+    struct Chunk8 {
+        int base;
+        bool copies;                 // no column mixes two pixels
+        bool one_window;             // all of them within the window's first 8 pixels
+        uint32_t left[8], right[8];  // the two source pixels, from base
+        uint16_t weight[32];         // the right one's weight x 128, per channel, as Mix8 wants
+    };
+    std::vector<Chunk8> chunks8_;
     mutable std::vector<uint32_t> upper_, lower_;  // source rows scaled across
 };
 

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "machine/machine.h"
@@ -22,6 +25,54 @@ constexpr size_t kNameSize = 8;
 constexpr uint8_t kPageMapBytes = kEmsPhysicalPages * 4;
 constexpr uint16_t kSystemHandle = 0;
 
+// A handle's pages, zero when allocated or grown, without writing them: calloc's and
+// realloc's fresh pages are the system's zero pages until touched, so the megabytes a
+// program asks for cost only the pages it then uses.
+class ZeroedBytes {
+  public:
+    ZeroedBytes() = default;
+    ZeroedBytes(const ZeroedBytes& other) {
+        Resize(other.size_);
+        if (size_ > 0) std::memcpy(data_, other.data_, size_);
+    }
+    ZeroedBytes(ZeroedBytes&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    ZeroedBytes& operator=(ZeroedBytes other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        return *this;
+    }
+    ~ZeroedBytes() { std::free(data_); }
+
+    uint8_t* data() { return data_; }
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+    // Keeps the first bytes; new ones are zero. Only the runs that hold something are
+    // copied, so the pages never written stay unallocated in the new block too.
+    void Resize(size_t size) {
+        uint8_t* block = nullptr;
+        if (size > 0) {
+            block = static_cast<uint8_t*>(std::calloc(size, 1));
+            if (block == nullptr) throw std::bad_alloc();
+        }
+        constexpr size_t kRun = 256;
+        const size_t kept = std::min(size, size_);
+        for (size_t at = 0; at < kept; at += kRun) {
+            const size_t n = std::min(kRun, kept - at);
+            const uint8_t* from = data_ + at;
+            static const uint8_t kZeros[kRun] = {};
+            if (std::memcmp(from, kZeros, n) != 0) std::memcpy(block + at, from, n);
+        }
+        std::free(data_);
+        data_ = block;
+        size_ = size;
+    }
+
+  private:
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+};
+
 struct Mapping {
     uint16_t handle = 0;
     uint16_t page = kUnmapped;
@@ -32,7 +83,7 @@ using HandleName = std::array<uint8_t, kNameSize>;
 
 struct Handle {
     bool open = false;
-    std::vector<uint8_t> bytes;  // its logical pages, back to back
+    ZeroedBytes bytes;  // its logical pages, back to back
     HandleName name{};
     bool context_saved = false;
     PageMap saved_map{};
@@ -172,16 +223,26 @@ class ExpandedMemory {
         return machine_.mem.data() + kFrameStart + uint32_t(physical) * kEmsPageSize;
     }
 
+    // Copies a page writing only the runs that differ: a page of a fresh handle is the
+    // system's zero page until a byte of it changes, so saving a window of zeros to it
+    // leaves it unallocated.
+    static void CopyPage(uint8_t* to, const uint8_t* from) {
+        constexpr size_t kRun = 256;
+        for (size_t at = 0; at < kEmsPageSize; at += kRun) {
+            if (std::memcmp(to + at, from + at, kRun) != 0) std::memcpy(to + at, from + at, kRun);
+        }
+    }
+
     // The frame is machine memory that programs write directly. Saving goes in physical page
     // order, so when one logical page shows in two windows the higher window's bytes win.
     void SaveFrame(const PageMap& map) {
         for (int p = 0; p < kEmsPhysicalPages; ++p) {
-            if (map[p].mapped()) std::memcpy(PageBytes(map[p]), Window(p), kEmsPageSize);
+            if (map[p].mapped()) CopyPage(PageBytes(map[p]), Window(p));
         }
     }
     void LoadFrame(const PageMap& map) {
         for (int p = 0; p < kEmsPhysicalPages; ++p) {
-            if (map[p].mapped()) std::memcpy(Window(p), PageBytes(map[p]), kEmsPageSize);
+            if (map[p].mapped()) CopyPage(Window(p), PageBytes(map[p]));
         }
     }
     // After a map call: the windows whose mapping changed go back to their old pages and
@@ -210,11 +271,11 @@ class ExpandedMemory {
         };
         for (int p = 0; p < kEmsPhysicalPages; ++p) {
             if (!same(before[p], map_[p]) && before[p].mapped())
-                std::memcpy(PageBytes(before[p]), Window(p), kEmsPageSize);
+                CopyPage(PageBytes(before[p]), Window(p));
         }
         for (int p = 0; p < kEmsPhysicalPages; ++p) {
             if (!same(before[p], map_[p]) && map_[p].mapped())
-                std::memcpy(Window(p), PageBytes(map_[p]), kEmsPageSize);
+                CopyPage(Window(p), PageBytes(map_[p]));
         }
     }
 
@@ -232,7 +293,7 @@ class ExpandedMemory {
             if (handles_[h].open) continue;
             handles_[h] = Handle{};
             handles_[h].open = true;
-            handles_[h].bytes.assign(size_t(pages) * kEmsPageSize, 0);
+            handles_[h].bytes.Resize(size_t(pages) * kEmsPageSize);
             r.dx = h;
             return emserr::kOk;
         }
@@ -258,7 +319,7 @@ class ExpandedMemory {
         uint32_t pages = r.bx;
         if (pages > total_pages_) return emserr::kMoreThanTotal;
         if (pages > h.pages() && pages - h.pages() > FreePages()) return emserr::kMoreThanFree;
-        h.bytes.resize(size_t(pages) * kEmsPageSize, 0);
+        h.bytes.Resize(size_t(pages) * kEmsPageSize);
         for (Mapping& m : map_) m = Checked(m);
         r.bx = uint16_t(pages);
         return emserr::kOk;

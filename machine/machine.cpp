@@ -98,7 +98,7 @@ Machine::~Machine() {
 }
 
 uint8_t Machine::ReadAbove(uint32_t linear) {
-    linear %= kMemorySize;
+    if (linear >= kMemorySize) linear %= kMemorySize;
     if (linear - kVideoWindowStart < kVideoWindowSize) {
         Charge(kVideoByteNs);
         return vga_->MemRead(linear - kVideoWindowStart);
@@ -107,7 +107,7 @@ uint8_t Machine::ReadAbove(uint32_t linear) {
 }
 
 void Machine::WriteAbove(uint32_t linear, uint8_t value) {
-    linear %= kMemorySize;
+    if (linear >= kMemorySize) linear %= kMemorySize;  // the address wraps past 10FFEFh
     if (linear - kVideoWindowStart < kVideoWindowSize) {
         Charge(kVideoByteNs);
         vga_->MemWrite(linear - kVideoWindowStart, value);  // notes a change it makes

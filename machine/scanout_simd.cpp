@@ -1,6 +1,7 @@
 #include "machine/scanout_simd.h"
 
 #include <array>
+#include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -161,6 +162,105 @@ KOLBRIN_WIDE void TextLineWide(const TextCellLine* cells, int count, int scan, i
     _mm512_mask_storeu_epi32(out, __mmask16((1u << width) - 1), dots(cells[count - 1]));
 }
 
+#define KOLBRIN_AVX2 __attribute__((target("avx2")))
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Without AVX-512 the colours are looked up one by one, eight indexes read at once and the
+// eight colours put together in registers and stored as one: faster than the loop, and
+// here faster than AVX2's gathers too.
+KOLBRIN_AVX2 inline void Lookup8(const uint32_t* colours, uint64_t x, uint32_t* out) {
+    const auto four = [&](uint64_t y) KOLBRIN_AVX2 {
+        __m128i v = _mm_cvtsi32_si128(int(colours[y & 0xFF]));
+        v = _mm_insert_epi32(v, int(colours[(y >> 8) & 0xFF]), 1);
+        v = _mm_insert_epi32(v, int(colours[(y >> 16) & 0xFF]), 2);
+        return _mm_insert_epi32(v, int(colours[(y >> 24) & 0xFF]), 3);
+    };
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_set_m128i(four(x >> 32), four(x)));
+}
+
+KOLBRIN_AVX2 void LookupColoursAvx2(const uint8_t* bytes, uint32_t* out, size_t n,
+                                    const uint32_t* colours) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, bytes + i, sizeof x);
+        Lookup8(colours, x, out + i);
+    }
+    LookupColoursPlain(bytes + i, out + i, n - i, colours);
+}
+
+// Eight cells of a 256-colour line: each plane's bytes at offsets 4c, moved to byte p of
+// doubleword c, merged into the 32 colour indexes in order.
+KOLBRIN_AVX2 void PackedDoublewordAvx2(const uint8_t* const planes[4], uint32_t address, int cells,
+                                       const uint32_t* colours, uint32_t* out) {
+    const __m256i low_byte = _mm256_set1_epi32(0xFF);
+    int c = 0;
+    for (; c + 8 <= cells; c += 8) {
+        const uint32_t offset = ((address + uint32_t(c)) << 2) & 0xFFFF;
+        if (offset + 32 > 0x10000) break;
+        const auto plane = [&](int p) KOLBRIN_AVX2 {
+            return _mm256_and_si256(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(planes[p] + offset)), low_byte);
+        };
+        const __m256i merged = _mm256_or_si256(
+            _mm256_or_si256(plane(0), _mm256_slli_epi32(plane(1), 8)),
+            _mm256_or_si256(_mm256_slli_epi32(plane(2), 16), _mm256_slli_epi32(plane(3), 24)));
+        uint32_t* at = out + 4 * c;
+        Lookup8(colours, uint64_t(_mm256_extract_epi64(merged, 0)), at);
+        Lookup8(colours, uint64_t(_mm256_extract_epi64(merged, 1)), at + 8);
+        Lookup8(colours, uint64_t(_mm256_extract_epi64(merged, 2)), at + 16);
+        Lookup8(colours, uint64_t(_mm256_extract_epi64(merged, 3)), at + 24);
+    }
+    for (; c < cells; ++c) {
+        const uint32_t offset = ((address + uint32_t(c)) << 2) & 0xFFFF;
+        for (int p = 0; p < 4; ++p) out[4 * c + p] = colours[planes[p][offset]];
+    }
+}
+
+// The first eight dots of every glyph line as lane masks for a blend (all ones where the
+// dot is set): one load instead of spreading the bits.
+struct alignas(32) LaneMask {
+    int32_t lane[8];
+};
+const LaneMask* LaneMasks() {
+    static const auto table = [] {
+        std::array<LaneMask, 256> t{};
+        for (int dots = 0; dots < 256; ++dots) {
+            for (int lane = 0; lane < 8; ++lane) {
+                t[size_t(dots)].lane[lane] = (dots & (0x80 >> lane)) ? -1 : 0;
+            }
+        }
+        return t;
+    }();
+    return table.data();
+}
+
+// A cell's eight dots as a blend of its two colours, a ninth on its own.
+template <int kWidth>
+KOLBRIN_AVX2 void TextCellsAvx2(const TextCellLine* cells, int count, int scan, uint32_t* out) {
+    const LaneMask* const lanes = LaneMasks();
+    for (int c = 0; c < count; ++c, out += kWidth) {
+        const TextCellLine& cell = cells[c];
+        const uint8_t dots = cell.glyph[scan];
+        const __m256i set = _mm256_load_si256(reinterpret_cast<const __m256i*>(&lanes[dots]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_blendv_epi8(_mm256_set1_epi32(int(cell.bg)),
+                                               _mm256_set1_epi32(int(cell.fg)), set));
+        if constexpr (kWidth > 8) out[8] = (cell.masks[dots] & 0x100) ? cell.fg : cell.bg;
+    }
+}
+
+KOLBRIN_AVX2 void TextLineAvx2(const TextCellLine* cells, int count, int scan, int width,
+                               uint32_t* out) {
+    if (width == 9) return TextCellsAvx2<9>(cells, count, scan, out);
+    if (width == 8) return TextCellsAvx2<8>(cells, count, scan, out);
+    TextLinePlain(cells, count, scan, width, out);
+}
+
 #else
 
 bool HasWideBytes() {
@@ -180,6 +280,7 @@ ColourTable::ColourTable(const uint32_t* colours) : colours_(colours) {
 void LookupColours(const uint8_t* bytes, uint32_t* out, size_t n, const ColourTable& colours) {
 #ifdef KOLBRIN_WIDE_SCANOUT
     if (HasWideBytes()) return LookupColoursWide(bytes, out, n, colours);
+    if (HasAvx2()) return LookupColoursAvx2(bytes, out, n, colours.colours());
 #endif
     LookupColoursPlain(bytes, out, n, colours.colours());
 }
@@ -188,6 +289,7 @@ void PackedDoublewordLine(const uint8_t* const planes[4], uint32_t address, int 
                           const ColourTable& table, uint32_t* out) {
 #ifdef KOLBRIN_WIDE_SCANOUT
     if (HasWideBytes()) return PackedDoublewordWide(planes, address, cells, table, out);
+    if (HasAvx2()) return PackedDoublewordAvx2(planes, address, cells, table.colours(), out);
 #endif
     const uint32_t* const colours = table.colours();
     for (int c = 0; c < cells; ++c) {
@@ -199,6 +301,7 @@ void PackedDoublewordLine(const uint8_t* const planes[4], uint32_t address, int 
 void TextLine(const TextCellLine* cells, int count, int scan, int width, uint32_t* out) {
 #ifdef KOLBRIN_WIDE_SCANOUT
     if (HasWideBytes()) return TextLineWide(cells, count, scan, width, out);
+    if (HasAvx2()) return TextLineAvx2(cells, count, scan, width, out);
 #endif
     TextLinePlain(cells, count, scan, width, out);
 }

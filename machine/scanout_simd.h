@@ -1,5 +1,5 @@
 // The scan-out's inner loops, in wide vector instructions where the host processor has them
-// (AVX-512 with byte permutes), else plain loops; both give the same pixels.
+// (AVX-512 with byte permutes, else AVX2), else plain loops; all give the same pixels.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -87,21 +87,71 @@ inline uint32_t PipelineResult(const Vga& vga, uint32_t latches, uint8_t value) 
 // Bytes first, first + 2, ... of `count` (from `bytes`, or all `fill`) into one plane at
 // their addresses from `offset` with bit 0 clear, as odd/even writes put them; true when a
 // byte changed.
-bool StoreEveryOther(uint8_t* plane, uint32_t offset, const uint8_t* bytes, uint8_t fill,
-                     size_t first, size_t count) {
-    uint8_t differs = 0;
+// Text memory moves and fills: built for AVX2 too, used where the processor has it.
+#if defined(__x86_64__) && defined(__GLIBC__) && !defined(__EMSCRIPTEN__)
+#define KOLBRIN_TEXT_BLOCKS __attribute__((target_clones("avx2", "default")))
+#else
+#define KOLBRIN_TEXT_BLOCKS
+#endif
+
+// 32 plane bytes, of which those at even offsets are a character's or an attribute's.
+using Block = uint64_t __attribute__((vector_size(32)));
+constexpr uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
+
+KOLBRIN_TEXT_BLOCKS bool StoreEveryOther(uint8_t* plane, uint32_t offset, const uint8_t* bytes,
+                                         uint8_t fill, size_t first, size_t count) {
     uint8_t* to = plane + ((offset + first) & 0xFFFE);
-    if (bytes != nullptr) {
-        for (size_t i = first; i < count; i += 2, to += 2) {
-            differs |= uint8_t(*to ^ bytes[i]);
-            *to = bytes[i];
+    const uint8_t* from = bytes != nullptr ? bytes + first : nullptr;
+    const size_t n = count > first ? count - first : 0;  // bytes from `first` on
+    // Whole blocks: the even bytes from `from` (or the fill), the odd ones kept.
+    constexpr Block kEven = {kEvenBytes, kEvenBytes, kEvenBytes, kEvenBytes};
+    const uint64_t fill_bytes = fill * 0x0101010101010101ull;
+    const Block filled = {fill_bytes, fill_bytes, fill_bytes, fill_bytes};
+    Block changes = {};
+    size_t i = 0;
+    for (; i + sizeof(Block) <= n; i += sizeof(Block)) {
+        Block source = filled, target;
+        if (from != nullptr) std::memcpy(&source, from + i, sizeof source);
+        std::memcpy(&target, to + i, sizeof target);
+        const Block stored = (source & kEven) | (target & ~kEven);
+        changes |= stored ^ target;
+        std::memcpy(to + i, &stored, sizeof stored);
+    }
+    uint8_t differs = (changes[0] | changes[1] | changes[2] | changes[3]) != 0;
+    for (; i < n; i += 2) {
+        const uint8_t value = from != nullptr ? from[i] : fill;
+        differs |= uint8_t(to[i] ^ value);
+        to[i] = value;
+    }
+    return differs != 0;
+}
+
+// Rows of text moved within planes 0 and 1 from `s` to `d` (towards lower addresses, or
+// without overlap): 32 plane bytes at a time, of which the 16 at even addresses move; with
+// the copy going towards lower addresses, a block is read before any write reaches it.
+// True when a byte changed.
+KOLBRIN_TEXT_BLOCKS bool MoveTextRows(uint8_t* characters, uint8_t* attributes, uint32_t d,
+                                      uint32_t s, size_t count) {
+    constexpr Block kEven = {kEvenBytes, kEvenBytes, kEvenBytes, kEvenBytes};
+    Block changes = {};
+    uint64_t differs = 0;
+    for (uint8_t* plane : {characters, attributes}) {
+        size_t i = 0;
+        for (; i + sizeof(Block) <= count; i += sizeof(Block)) {
+            Block from, to;
+            std::memcpy(&from, plane + s + i, sizeof from);
+            std::memcpy(&to, plane + d + i, sizeof to);
+            const Block moved = (from & kEven) | (to & ~kEven);
+            changes |= moved ^ to;
+            std::memcpy(plane + d + i, &moved, sizeof moved);
         }
-    } else {
-        for (size_t i = first; i < count; i += 2, to += 2) {
-            differs |= uint8_t(*to ^ fill);
-            *to = fill;
+        for (; i < count; i += 2) {
+            const uint8_t value = plane[s + i];
+            differs |= uint8_t(plane[d + i] ^ value);
+            plane[d + i] = value;
         }
     }
+    differs |= changes[0] | changes[1] | changes[2] | changes[3];
     return differs != 0;
 }
 
@@ -352,34 +402,10 @@ bool Vga::MemCopySpan(uint32_t dst, uint32_t src, size_t count) {
         (gc[GcReg::kReadMapSelect] & 2) == 0 && ((s | d | count) & 1) == 0) {
         // Rows of text: characters in plane 0, attributes in plane 1, each moved in place
         // in the order the bytes go (towards lower addresses, or without overlap).
-        // 32 plane bytes at a time, of which the 16 at even addresses move: with the copy
-        // going towards lower addresses, a block is read before any write reaches it.
-        using Block = uint64_t __attribute__((vector_size(32)));  // 32 plane bytes
-        constexpr uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
-        constexpr Block kEven = {kEvenBytes, kEvenBytes, kEvenBytes, kEvenBytes};
-        Block changes = {};
-        uint64_t differs = 0;
-        for (int p = 0; p < 2; ++p) {
-            uint8_t* plane = planes[size_t(p)].data();
-            size_t i = 0;
-            for (; i + sizeof(Block) <= count; i += sizeof(Block)) {
-                Block from, to;
-                std::memcpy(&from, plane + s + i, sizeof from);
-                std::memcpy(&to, plane + d + i, sizeof to);
-                const Block moved = (from & kEven) | (to & ~kEven);
-                changes |= moved ^ to;
-                std::memcpy(plane + d + i, &moved, sizeof moved);
-            }
-            for (; i < count; i += 2) {
-                const uint8_t value = plane[s + i];
-                differs |= uint8_t(plane[d + i] ^ value);
-                plane[d + i] = value;
-            }
-        }
-        differs |= changes[0] | changes[1] | changes[2] | changes[3];
+        const bool differs = MoveTextRows(planes[0].data(), planes[1].data(), d, s, count);
         const uint32_t last = (s + uint32_t(count) - 1) & 0xFFFE;
         for (int p = 0; p < 4; ++p) latch[size_t(p)] = planes[size_t(p)][last];
-        if (differs != 0) NotePictureChange();
+        if (differs) NotePictureChange();
         return true;
     }
     copy_buffer_.resize(count);

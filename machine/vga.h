@@ -193,6 +193,20 @@ class Vga {
             }
             return;
         }
+        // Mode 13h's 64 KB at A0000h, the next most written: a pixel into plane (address &
+        // 3), when chain-4 writes go straight to all four planes.
+        constexpr uint32_t kChainedWindowSize = 0x10000;
+        if (window_offset < kChainedWindowSize && svga.mode == nullptr &&
+            (seq[SeqReg::kMemoryMode] & SeqReg::kMemoryChain4) != 0 &&
+            (gc[GcReg::kMisc] & 0x0C) == 0x04 && (seq[SeqReg::kMapMask] & 0x0F) == 0x0F &&
+            StraightWrites(0x0F)) {
+            uint8_t& at = planes[window_offset & 3][window_offset & 0xFFFC];
+            if (at != value) {
+                at = value;
+                NotePictureChange();
+            }
+            return;
+        }
         MemWriteAny(window_offset, value);
     }
     // The same for `count` bytes from `window_offset` on (all `fill` when bytes is null), at

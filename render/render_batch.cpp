@@ -150,6 +150,25 @@ void Draw(BatchProgress& shown, std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
+namespace {
+
+// The jobs by the size of their input, biggest first (ties in the jobs' order): a big file
+// started last would keep the batch waiting while the other workers stand idle.
+std::vector<size_t> BiggestFirst(const std::vector<RenderJob>& jobs) {
+    std::vector<off_t> sizes(jobs.size(), 0);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        struct stat st {};
+        if (::stat(jobs[i].input.c_str(), &st) == 0) sizes[i] = st.st_size;
+    }
+    std::vector<size_t> order(jobs.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&sizes](size_t a, size_t b) { return sizes[a] > sizes[b]; });
+    return order;
+}
+
+}  // namespace
+
 int WorkerCount(const RenderOptions& options, size_t jobs) {
     size_t workers = options.jobs > 0 ? size_t(options.jobs)
                                       : size_t(std::max(1u, std::thread::hardware_concurrency()));
@@ -169,6 +188,7 @@ int RenderBatch(const RenderOptions& options, const std::vector<RenderJob>& jobs
     PoolSettings settings;
     settings.workers = WorkerCount(options, jobs.size());
     settings.time_limit_seconds = options.time_limit_seconds;
+    settings.dispatch_order = BiggestFirst(jobs);
     PoolCallbacks callbacks;
     callbacks.make_runner = [&options, &inputs]() -> JobRunner {
         auto session = std::make_shared<RenderSession>(options.decode);

@@ -449,9 +449,15 @@ bool RenderSession::Decode(const std::string& host_path, CellPicture* picture, s
             break;
         case FT_ANIM: {
             ANIM_Reset();
-            capture_.StartRecording(*machine_);
-            ANIM_Play(dos->c_str());
-            capture_.Snap(*machine_);  // the screen it ends on
+            if (capture_.recording()) {
+                // Played as the viewer plays it, asking the keyboard after every byte: the
+                // screens keep the viewer's pace.
+                capture_.StartRecording(*machine_);
+                ANIM_Play(dos->c_str());
+                capture_.Snap(*machine_);  // the screen it ends on
+            } else {
+                ANIM_PlayToEnd(dos->c_str());
+            }
             TakeLook(machine_->vga(), picture);
             picture->columns = kAnimColumns;
             picture->lines = kAnimRows;

@@ -295,13 +295,18 @@ class Pool {
         return n;
     }
 
+    // The job handed out `n`-th.
+    size_t JobAt(size_t n) const {
+        return settings_.dispatch_order.size() == jobs_.size() ? settings_.dispatch_order[n] : n;
+    }
+
     void Dispatch() {
         for (Worker& w : workers_) {
             if (next_ >= jobs_.size()) return;
             if (w.pid < 0) Start(w);
             if (w.pid < 0 || w.busy) continue;
             w.busy = true;
-            w.job = next_++;
+            w.job = JobAt(next_++);
             w.started = Clock::now();
             ::clock_gettime(CLOCK_REALTIME_COARSE, &w.started_wall);
             if (!SendFrame(w.to, EncodeJob(jobs_[w.job]))) Lost(w, false);
@@ -309,7 +314,8 @@ class Pool {
         if (Live() == 0 && next_ < jobs_.size()) {
             // No worker can be started at all: the rest cannot be rendered.
             while (next_ < jobs_.size()) {
-                Finish(next_++, RenderResult{false, {"no worker process could be started"}}, 0);
+                Finish(JobAt(next_++), RenderResult{false, {"no worker process could be started"}},
+                       0);
             }
         }
     }

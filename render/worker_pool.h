@@ -18,6 +18,9 @@ struct PoolSettings {
     int workers = 1;
     // A job that takes longer than this (wall clock) is stopped and reported; 0: no limit.
     double time_limit_seconds = 0;
+    // The order jobs are handed out in, as indices (empty: the jobs' own order). Results
+    // are still reported in the jobs' own order.
+    std::vector<size_t> dispatch_order;
 };
 
 struct PoolCallbacks {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "kits/bgi/graphics.h"
 #include "tests/kits/bgi_fixture.h"
@@ -86,6 +87,44 @@ const char* FontName(int font) {
 
 INSTANTIATE_TEST_SUITE_P(Fonts, StrokedTextSize, ::testing::ValuesIn(kTextCases),
                          [](const ::testing::TestParamInfo<TextCase>& info) {
+                             return std::string(FontName(info.param.font)) + "Size" +
+                                    std::to_string(info.param.size);
+                         });
+
+// Every stroked font at every size: textheight is the design's 28 units (the small font's 9)
+// times the size's factor, and a capital "H" stands from the text's top to the baseline,
+// the design's 21 units (7) times the factor below it.
+struct FontSize {
+    int font, size;
+};
+
+class EveryFontAndSize : public BgiRuleTest, public ::testing::WithParamInterface<FontSize> {};
+
+TEST_P(EveryFontAndSize, CapitalStandsOnTheScaledBaseline) {
+    static const int kMult[11] = {0, 3, 2, 3, 1, 4, 5, 2, 5, 3, 4};
+    static const int kDiv[11] = {0, 5, 3, 4, 1, 3, 3, 1, 2, 1, 1};
+    const FontSize& c = GetParam();
+    const int cap = c.font == SMALL_FONT ? 7 : 21, height = c.font == SMALL_FONT ? 9 : 28;
+    settextstyle(c.font, HORIZ_DIR, c.size);
+    EXPECT_EQ(textheight("H"), height * kMult[c.size] / kDiv[c.size]);
+    outtextxy(100, 100, "H");
+    const Ink ink = InkBox();
+    EXPECT_EQ(ink.top, 100);
+    EXPECT_EQ(ink.bottom, 100 + cap * kMult[c.size] / kDiv[c.size]);
+    EXPECT_GE(ink.left, 100);
+    EXPECT_LE(ink.right, 100 + textwidth("H"));
+}
+
+std::vector<FontSize> EveryStrokedFontAndSize() {
+    std::vector<FontSize> cases;
+    for (int font = TRIPLEX_FONT; font <= BOLD_FONT; ++font) {
+        for (int size = 1; size <= 10; ++size) cases.push_back({font, size});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, EveryFontAndSize, ::testing::ValuesIn(EveryStrokedFontAndSize()),
+                         [](const ::testing::TestParamInfo<FontSize>& info) {
                              return std::string(FontName(info.param.font)) + "Size" +
                                     std::to_string(info.param.size);
                          });

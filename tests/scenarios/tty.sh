@@ -139,9 +139,9 @@ wait_for "screen | grep -q descent.ans" || fail "help: Esc did not come back"
 tm send-keys Escape
 expect_restored "help" 0
 start "$build/vortex --display=tty"
-sleep 3
-dots=$(screen | tr -d ' \n' | wc -m)
-[ "$dots" -gt 150 ] || fail "vortex: $dots cells of dots"
+# The tunnel fills as it turns: a loaded machine takes longer to get there.
+wait_for "[ \$(screen | tr -d ' \\n' | wc -m) -gt 150 ]" ||
+    fail "vortex: $(screen | tr -d ' \n' | wc -m) cells of dots"
 tm send-keys Space
 expect_restored "vortex" 0
 
