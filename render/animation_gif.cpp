@@ -74,34 +74,57 @@ bool WriteAnimationGif(const CellPicture& look, const RasterStyle& style,
         ok = EGifPutScreenDesc(gif, width, height, 4, 0, map) == GIF_OK;
     }
 
-    CellPicture screen = look;
-    screen.cell_colours.clear();
-    screen.true_palette.clear();
-    std::vector<uint8_t> pixels(size_t(width) * size_t(height)), before;
+    // Each frame draws only the cells that changed since the one before (all of the first):
+    // their bounding box of cells, drawn as a picture of its own, which gives the same dots.
+    const int cell_width = CellWidth(look, style);
+    CellPicture part = look;
+    part.cell_colours.clear();
+    part.true_palette.clear();
+    std::vector<ScreenCell> shown_cells;
+    std::vector<uint8_t> canvas(size_t(width) * size_t(height), 0), row;
     for (const Shown& s : Schedule(frames)) {
         if (!ok) break;
-        screen.cells = frames[s.frame].cells;
-        screen.cells.resize(cells, ScreenCell{0, 0});
-        for (int y = 0; y < height; ++y) {
-            RasterScanLine(screen, style, y / look.font_height, y % look.font_height,
-                           &pixels[size_t(y) * size_t(width)]);
-        }
-        // The rectangle that changed since the frame before (all of the first).
-        int left = 0, top = 0, right = width, bottom = height;
-        if (!before.empty()) {
-            left = width, top = height, right = 0, bottom = 0;
-            for (int y = 0; y < height; ++y) {
-                for (int x = 0; x < width; ++x) {
-                    const size_t at = size_t(y) * size_t(width) + size_t(x);
-                    if (pixels[at] == before[at]) continue;
-                    left = std::min(left, x);
-                    right = std::max(right, x + 1);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y + 1);
+        std::vector<ScreenCell> now = frames[s.frame].cells;
+        now.resize(cells, ScreenCell{0, 0});
+        int c0 = 0, r0 = 0, c1 = look.columns, r1 = look.lines;
+        if (!shown_cells.empty()) {
+            c0 = look.columns, r0 = look.lines, c1 = 0, r1 = 0;
+            for (int r = 0; r < look.lines; ++r) {
+                for (int c = 0; c < look.columns; ++c) {
+                    const size_t at = size_t(r) * size_t(look.columns) + size_t(c);
+                    if (now[at].character == shown_cells[at].character &&
+                        now[at].attribute == shown_cells[at].attribute) {
+                        continue;
+                    }
+                    c0 = std::min(c0, c);
+                    c1 = std::max(c1, c + 1);
+                    r0 = std::min(r0, r);
+                    r1 = std::max(r1, r + 1);
                 }
             }
-            if (right <= left) left = top = 0, right = bottom = 1;  // only time passes
         }
+        int left = 0, top = 0, w = 1, h = 1;  // nothing changed: one dot, as it was
+        if (c1 > c0) {
+            part.columns = c1 - c0;
+            part.lines = r1 - r0;
+            part.cells.resize(size_t(part.columns) * size_t(part.lines));
+            for (int r = r0; r < r1; ++r) {
+                std::copy_n(&now[size_t(r) * size_t(look.columns) + size_t(c0)], part.columns,
+                            &part.cells[size_t(r - r0) * size_t(part.columns)]);
+            }
+            left = c0 * cell_width;
+            top = r0 * look.font_height;
+            w = part.columns * cell_width;
+            h = part.lines * look.font_height;
+            row.resize(size_t(w));
+            for (int y = 0; y < h; ++y) {
+                RasterScanLine(part, style, y / look.font_height, y % look.font_height, row.data());
+                std::copy(row.begin(), row.end(),
+                          canvas.begin() +
+                              std::ptrdiff_t(size_t(top + y) * size_t(width) + size_t(left)));
+            }
+        }
+        shown_cells = std::move(now);
         GraphicsControlBlock control{};
         control.DisposalMode = DISPOSE_DO_NOT;
         control.DelayTime = s.delay_cs;
@@ -109,12 +132,10 @@ bool WriteAnimationGif(const CellPicture& look, const RasterStyle& style,
         GifByteType extension[4];
         EGifGCBToExtension(&control, extension);
         ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
-             EGifPutImageDesc(gif, left, top, right - left, bottom - top, false, nullptr) == GIF_OK;
-        for (int y = top; ok && y < bottom; ++y) {
-            ok = EGifPutLine(gif, &pixels[size_t(y) * size_t(width) + size_t(left)],
-                             right - left) == GIF_OK;
+             EGifPutImageDesc(gif, left, top, w, h, false, nullptr) == GIF_OK;
+        for (int y = top; ok && y < top + h; ++y) {
+            ok = EGifPutLine(gif, &canvas[size_t(y) * size_t(width) + size_t(left)], w) == GIF_OK;
         }
-        before = pixels;
     }
     if (gif != nullptr) ok = EGifCloseFile(gif, &code) == GIF_OK && ok;
     GifFreeMapObject(map);
