@@ -31,6 +31,7 @@ int16_t ExcludeCount;
 ExternalEntry ExternalTable[kExternalTableSize];
 int16_t ExternalCount;
 FunctionKeyEntry* FunctionKeyTable;
+char FunctionKeyNotFound[kFunctionKeys][sizeof FunctionKeyEntry::program];
 
 namespace {
 
@@ -177,6 +178,7 @@ void ApplyFunction(char* value) {
     }
     FunctionKeyEntry& entry = FunctionKeyTable[slot];
     SlotCopy(entry.program, DIR_FindOnPath(program));
+    SlotCopy(FunctionKeyNotFound[slot], entry.program[0] == '\0' ? program : "");
     SlotCopy(entry.arguments, arguments);
 }
 
@@ -249,6 +251,7 @@ void DIR_ResetConfig() {
     // The function-key table belongs to one run's memory: start-up allocates a fresh,
     // zero-filled one for each run.
     FunctionKeyTable = nullptr;
+    std::memset(FunctionKeyNotFound, 0, sizeof FunctionKeyNotFound);
 }
 
 // The settings hold their defaults from the program's start, before anything reads them.

@@ -49,6 +49,9 @@ extern ExternalEntry ExternalTable[kExternalTableSize];
 extern int16_t ExternalCount;
 // Allocated zero-filled by start-up before the file is read (10 entries).
 extern FunctionKeyEntry* FunctionKeyTable;
+// The program each FunctionAFn= line named that was not found on PATH (empty when it was
+// found, or no line named one): the key then does nothing, and the debug log says why.
+extern char FunctionKeyNotFound[kFunctionKeys][sizeof FunctionKeyEntry::program];
 
 void DIR_LoadConfig(const char* path);
 int16_t DIR_IsTrue(const char* value);

@@ -117,7 +117,14 @@ void DIR_RunFunctionKey(int16_t slot) {
     char arguments[sizeof key.arguments + 1];
     FieldCopy(program, key.program);
     FieldCopy(arguments, key.arguments);
-    if (program[0] == '\0') return;
+    if (program[0] == '\0') {
+        // A program named but not found on PATH: nothing runs and nothing is said but here.
+        if (DebugMode && FunctionKeyNotFound[slot][0] != '\0') {
+            DBG_Log("DIR_RunFunctionKey: Alt-F%d, %s: not found on PATH", slot + 1,
+                    FunctionKeyNotFound[slot]);
+        }
+        return;
+    }
     TXT_SetTextMode();
     rt::printf("Executing Alt-F%d, \"%s %s\". . .", slot + 1, program, arguments);
     uint8_t child_code = 0;

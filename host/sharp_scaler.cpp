@@ -8,7 +8,9 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 // GCC 12 warns of the "undefined" first operands its own AVX-512 intrinsics pass.
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #define KOLBRIN_WIDE_SCALER 1
 #define KOLBRIN_WIDE __attribute__((target("avx512f,avx512bw")))
 #define KOLBRIN_AVX2 __attribute__((target("avx2")))

@@ -826,7 +826,7 @@ void TtyLink::HandleKey(pc::Machine& machine, const TermKeyKey& key) {
     FeedKeys(machine, HostNowNs());
 }
 
-void TtyLink::DrainKeys(pc::Machine& machine, int64_t now) {
+void TtyLink::DrainKeys(pc::Machine& machine, int64_t now, bool force) {
     for (;;) {
         // Cleared for every key: libtermkey leaves fields unset for some sequences.
         TermKeyKey key{};
@@ -839,7 +839,8 @@ void TtyLink::DrainKeys(pc::Machine& machine, int64_t now) {
         if (result == TERMKEY_RES_AGAIN) {
             // Half a sequence, or a lone Esc: taken as it stands once the wait is over.
             if (key_again_since_ns_ == 0) key_again_since_ns_ = now;
-            if (now - key_again_since_ns_ >= int64_t(termkey_get_waittime(termkey_)) * kNsPerMs &&
+            if ((force ||
+                 now - key_again_since_ns_ >= int64_t(termkey_get_waittime(termkey_)) * kNsPerMs) &&
                 termkey_getkey_force(termkey_, &key) == TERMKEY_RES_KEY) {
                 key_again_since_ns_ = 0;
                 HandleKey(machine, key);
@@ -867,8 +868,12 @@ void TtyLink::ReadInput(pc::Machine& machine, int64_t now) {
             splitter_.Feed(std::string(buffer, size_t(n)), &pieces);
         }
     }
+    // What the splitter held and gives up on is taken by libtermkey as it stands at once:
+    // bytes read later must not finish it.
+    bool flushed = false;
     if (splitter_.holding() && now - last_input_ns_ >= kLoneEscNs) {
         pieces.push_back({splitter_.Flush(), false, {}});
+        flushed = true;
     }
     for (const InputPiece& piece : pieces) {
         if (piece.is_key) {
@@ -882,7 +887,7 @@ void TtyLink::ReadInput(pc::Machine& machine, int64_t now) {
         termkey_push_bytes(termkey_, piece.bytes.data(), piece.bytes.size());
         DrainKeys(machine, now);
     }
-    DrainKeys(machine, now);
+    DrainKeys(machine, now, flushed);
 }
 
 void TtyLink::Pump(pc::Machine& machine) {

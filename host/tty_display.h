@@ -89,7 +89,8 @@ class TtyLink : public pc::HostLink {
     void UsePixelMode(int chafa_pixel_mode);
     void HandleKittyKey(pc::Machine& machine, const KittyKey& key);
     void ReadInput(pc::Machine& machine, int64_t now);
-    void DrainKeys(pc::Machine& machine, int64_t now);
+    // Every key libtermkey has; with force, also what it holds of an unfinished sequence.
+    void DrainKeys(pc::Machine& machine, int64_t now, bool force = false);
     void HandleMouse(pc::Machine& machine, const TermKeyKey& key);
     struct Typed {
         TtyKey key;

@@ -68,6 +68,37 @@ bool StartsControlString(char c) {
     return c == '_' || c == 'P' || c == ']';
 }
 
+// Does a parameter in [from, to) exceed the largest character code? No key or report has
+// one, and libtermkey takes CSI 27;m;N~ as the character N unchecked.
+bool HasHugeNumber(const std::string& text, size_t from, size_t to) {
+    long value = 0;
+    for (size_t p = from; p < to; ++p) {
+        if (text[p] < '0' || text[p] > '9') {
+            value = 0;
+            continue;
+        }
+        value = value * 10 + (text[p] - '0');
+        if (value > 0x10FFFF) return true;
+    }
+    return false;
+}
+
+bool IsLeader(char c) {
+    return c >= 0x3C && c <= 0x3F;
+}
+
+bool IsReadPrivateSequence(char leader, char final_byte) {
+    if (leader == '<') return final_byte == 'M' || final_byte == 'm';
+    if (leader == '?') return final_byte == 'u' || final_byte == 'c';
+    return false;
+}
+
+// The byte that ends a control sequence for libtermkey.
+bool IsSequenceEnd(char c) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return byte >= 0x40 && byte <= 0x7F;
+}
+
 bool IsContinuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
@@ -174,6 +205,12 @@ void TtyInputSplitter::Feed(const std::string& bytes, std::vector<InputPiece>* p
         pieces->push_back({plain, false, {}});
         plain.clear();
     };
+    // Before what is taken out or dropped: an Esc just before it (its Alt prefix) goes with
+    // it, or libtermkey would join that Esc to the bytes after the gap ("ESC" + a dropped
+    // sequence + "[#S" would reach it as "ESC [ # S").
+    auto cut = [&] {
+        while (!plain.empty() && plain.back() == '\x1b') plain.pop_back();
+    };
     size_t i = 0;
     while (i < pending_.size()) {
         const unsigned char byte = static_cast<unsigned char>(pending_[i]);
@@ -183,6 +220,7 @@ void TtyInputSplitter::Feed(const std::string& bytes, std::vector<InputPiece>* p
             // typed.
             const size_t length = Utf8Length(byte);
             if (length == 0) {
+                cut();
                 ++i;
                 continue;
             }
@@ -197,6 +235,7 @@ void TtyInputSplitter::Feed(const std::string& bytes, std::vector<InputPiece>* p
             } else if (i + have >= pending_.size()) {
                 break;  // the rest of the character may come with the next read
             } else {
+                cut();
                 i += have;  // a broken character: dropped
             }
             continue;
@@ -206,6 +245,17 @@ void TtyInputSplitter::Feed(const std::string& bytes, std::vector<InputPiece>* p
             continue;
         }
         if (i + 1 >= pending_.size()) break;  // a lone Esc so far: wait for what follows
+        if (static_cast<unsigned char>(pending_[i + 1]) >= 0x80) {
+            cut();
+            ++i;  // an Alt prefix on a high byte, which may be dropped: the Esc goes
+            continue;
+        }
+        if (pending_[i + 1] == '\x1b') {
+            // Esc before Esc passes only once what the last one begins is known.
+            if (pending_.find_first_not_of('\x1b', i) == std::string::npos) break;
+            plain += pending_[i++];
+            continue;
+        }
         if (StartsControlString(pending_[i + 1])) {
             // A control string: up to ST (ESC \) or BEL, taken whole.
             size_t end = i + 2;
@@ -223,11 +273,13 @@ void TtyInputSplitter::Feed(const std::string& bytes, std::vector<InputPiece>* p
             }
             if (after == std::string::npos) {
                 if (pending_.size() - i > kMaxReply) {
+                    cut();
                     i = pending_.size();  // no answer is this long: dropped
                     continue;
                 }
                 break;  // unfinished
             }
+            cut();
             flush_plain();
             InputPiece reply;
             reply.is_reply = true;
@@ -251,6 +303,7 @@ void TtyInputSplitter::Feed(const std::string& bytes, std::vector<InputPiece>* p
         KittyKey key;
         if (parameters.find(':') != std::string::npos &&
             std::strchr("u~ABCDEFHPQRS", final_byte) != nullptr) {
+            cut();
             if (ParseKittyKey(parameters, final_byte, &key)) {
                 flush_plain();
                 pieces->push_back({std::string(), true, key});
@@ -258,18 +311,37 @@ void TtyInputSplitter::Feed(const std::string& bytes, std::vector<InputPiece>* p
             i = j + 1;
             continue;
         }
-        // A control sequence with intermediate bytes (20h-2Fh before its final byte) is no
-        // key and no report the link reads; libtermkey crashes on some ("CSI . R",
-        // "CSI $ A"), so the whole sequence is dropped here.
+        // libtermkey takes everything from "ESC [" to the first byte 40h-7Fh as one control
+        // sequence. One with anything but parameter bytes (30h-3Fh) before that byte, such as
+        // intermediate bytes ("CSI . R", "CSI $ A"), control characters or high bytes, is no
+        // key and no report the link reads, and libtermkey crashes on some: the whole
+        // sequence is dropped here.
         size_t k = i + 2;
         while (k < pending_.size() && pending_[k] >= 0x30 && pending_[k] <= 0x3F) ++k;
-        if (k < pending_.size() && pending_[k] >= 0x20 && pending_[k] <= 0x2F) {
-            while (k < pending_.size() && pending_[k] >= 0x20 && pending_[k] <= 0x2F) ++k;
-            if (k >= pending_.size()) break;  // unfinished
-            if (pending_[k] >= 0x40 && pending_[k] <= 0x7E) {
+        if (k >= pending_.size()) break;  // unfinished
+        if (!IsSequenceEnd(pending_[k])) {
+            while (k < pending_.size() && !IsSequenceEnd(pending_[k])) ++k;
+            if (k < pending_.size()) {
+                cut();
                 i = k + 1;
                 continue;
             }
+            if (pending_.size() - i > kMaxReply) {
+                cut();
+                i = pending_.size();  // never ended: dropped
+                continue;
+            }
+            break;  // unfinished
+        }
+        // A private sequence (a leader byte 3Ch-3Fh first) with a key's final byte makes
+        // libtermkey read far outside its key table ("CSI < A"): only the replies the link
+        // reads pass, SGR mouse reports ("CSI < ... M") and the answers to its questions
+        // ("CSI ? ... u", "CSI ? ... c"). So does a number past every character code.
+        if ((IsLeader(pending_[i + 2]) && !IsReadPrivateSequence(pending_[i + 2], pending_[k])) ||
+            HasHugeNumber(pending_, i + 2, k)) {
+            cut();
+            i = k + 1;
+            continue;
         }
         plain.append(pending_, i, j - i);  // the final byte follows as a plain byte
         i = j;
@@ -283,6 +355,12 @@ std::string TtyInputSplitter::Flush() {
     // is a control string never ended.
     std::string kept;
     if (pending_.size() >= 2 && pending_[0] == '\x1b' && StartsControlString(pending_[1])) {
+        pending_.clear();
+        return kept;
+    }
+    // A control sequence never ended that already holds what no key holds is dropped too.
+    if (pending_.size() >= 2 && pending_[0] == '\x1b' && pending_[1] == '[' &&
+        pending_.find_first_not_of("0123456789:;<=>?", 2) != std::string::npos) {
         pending_.clear();
         return kept;
     }

@@ -21,6 +21,7 @@
 #include "machine/machine.h"
 #include "runtime/dos.h"
 #include "runtime/stdlib.h"
+#include "startup/debug.h"
 #include "startup/reset.h"
 #include "startup/startup.h"
 #include "tests/host/scratch_dir.h"
@@ -220,6 +221,32 @@ TEST_F(ExternalTest, AFunctionKeyRunsItsProgramAndAnEmptySlotDoesNothing) {
     DIR_RunFunctionKey(3);
     DIR_RunFunctionKey(10);
     EXPECT_EQ(Console(), "");
+    FunctionKeyTable = nullptr;
+}
+
+// A function key whose program is not on PATH runs nothing and says nothing on the screen;
+// in debug mode the log names the program it looked for.
+TEST_F(ExternalTest, AFunctionKeyWhoseProgramIsMissingIsNotedInTheDebugLog) {
+    rt::far_void table = rt::farcalloc(kFunctionKeys, sizeof(FunctionKeyEntry));
+    FunctionKeyTable = rt::far_ptr<FunctionKeyEntry>(table).native();
+    Make("KOLBRIN.CNF", "FunctionAF2=NOSUCH one\nFunctionAF3=view\n", 0644);
+    DIR_LoadConfig("E:\\KOLBRIN.CNF");
+    auto log_row = [this](int row) {
+        std::string text;
+        for (int c = 2; c < 78; ++c) text += char(machine->Read8(0xB8000 + row * 160 + c * 2));
+        return text;
+    };
+    DIR_RunFunctionKey(1);
+    EXPECT_EQ(Console(), "");
+    EXPECT_EQ(log_row(1).find("NOSUCH"), std::string::npos);
+    DebugMode = 1;
+    DIR_RunFunctionKey(1);
+    DebugMode = 0;
+    EXPECT_EQ(Console(), "");
+    EXPECT_NE(log_row(1).find("Alt-F2, NOSUCH: not found on PATH"), std::string::npos)
+        << log_row(1);
+    EXPECT_TRUE(Args().empty());
+    DBG_Reset();
     FunctionKeyTable = nullptr;
 }
 

@@ -127,6 +127,28 @@ const GarbageCase kGarbageCases[] = {
      {"a\x1b[.R\x1b[ R\x1b[$A\x1b[1.R\x1b[?.R\x1b[?2026;2$yb"},
      "ab"},
     {"SequenceWithIntermediatesSplitOverTwoReadsIsDropped", {"\x1b[1$", "Rz"}, "z"},
+    // libtermkey reads on to the first byte 40h-7Fh: control characters and high bytes on
+    // the way make the sequence no key either (a crash the terminal fuzz target found).
+    {"SequencesWithControlOrHighBytesAreDropped",
+     {"a\x1b[\r #!;\xeb#Q\x1b[1\x1b[b\x1b[2\xc3\xa9Rc"},
+     "abc"},
+    {"SequenceNeverEndedWithAnIntermediateIsDroppedAtTheFlush", {"x\x1b[1 \r"}, "x"},
+    // libtermkey reads outside its key table for a private sequence with a key's final byte.
+    {"PrivateSequencesAreDroppedButTheRepliesTheLinkReads",
+     {"a\x1b[<A\x1b[?5A\x1b[>1;2c\x1b[=1Z\x1b[?1;2Rb\x1b[<0;1;1m\x1b[?62;22c\x1b[?1u"},
+     "ab\x1b[<0;1;1m\x1b[?62;22c\x1b[?1u"},
+    {"PrivateSequenceSplitOverTwoReadsIsDropped", {"\x1b[<1", "Az"}, "z"},
+    {"SequenceWithANumberPastEveryCharacterIsDropped",
+     {"a\x1b[27;;54017431073599822121~\x1b[27;5;1114112~\x1b[27;5;97~b"},
+     "a\x1b[27;5;97~b"},
+    // An Esc before what is dropped goes with it: libtermkey would join it to what follows
+    // ("ESC" + gap + "[#S" as "ESC [ # S").
+    {"EscBeforeADroppedSequenceGoesWithIt", {"\x1b\x1b[.R[#S"}, "[#S"},
+    {"EscBeforeAHighByteGoes", {"\x1b\x89[#S"}, "[#S"},
+    {"EscsBeforeAHighByteGo", {"\x1b\x1b\xf2['B"}, "['B"},
+    {"EscBeforeABrokenCharacterGoes", {"x\x1b\x1b\xc3[.R"}, "x[.R"},
+    {"EscsBeforeEscWaitForWhatFollows", {"a\x1b\x1b", "\x1b[.Rb"}, "ab"},
+    {"EscBeforeEscAndAKeyPasses", {"\x1b\x1b[A"}, "\x1b\x1b[A"},
     {"MouseAndCursorReportsStillPass",
      {"\x1b[<0;10;5M\x1b[1;2R\x1b[?1u"},
      "\x1b[<0;10;5M\x1b[1;2R\x1b[?1u"},

@@ -126,6 +126,10 @@ grep -q "report: frames=6[01] status=0$" "$work/err.txt" || fail "frame limit: $
 run "$work/art" "wait 10\nclick left 10 3\nwait 5\nclick left 65 9\nwait 5\n$(shot c1)\ntap Esc\nwait 10\n"
 expect_highlight c1.txt 3 "click row"
 row c1.txt 0 | grep -q "\[50Ln\]" || fail "click +: the tag is not [50Ln]"
+# A tap that presses and lets go within one frame (a touchpad, a remote desktop) is a click.
+run "$work/art" "wait 10\nmouse 10 3\nhold left\nrelease left\nwait 5\nmouse 65 9\nhold left\nrelease left\nwait 5\n$(shot c2)\ntap Esc\nwait 10\n"
+expect_highlight c2.txt 3 "tap on a row"
+row c2.txt 0 | grep -q "\[50Ln\]" || fail "tap on +: the tag is not [50Ln]"
 
 # Single-file mode: one match is shown at once and the program ends when it is left; two
 # matches give the browser with just those.

@@ -6,4 +6,7 @@ source "$(dirname "$0")/common.bash"
 scenario_start kolbrin "$1" "$2"
 SOAK_EVENTS=3000 SOAK_SEED=1996 bash "$scenarios/../../scripts/soak" "$build" >"$work/soak.txt" 2>&1 ||
     fail "soak: $(cat "$work/soak.txt")"
+# Seed 110's run ends on the very frame its script ends on: that still lasts to the end.
+SOAK_EVENTS=3000 SOAK_SEED=110 bash "$scenarios/../../scripts/soak" "$build" >"$work/soak110.txt" 2>&1 ||
+    fail "soak, seed 110: $(cat "$work/soak110.txt")"
 scenario_end soak

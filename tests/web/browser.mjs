@@ -76,7 +76,9 @@ export async function launch(extra = []) {
 // the snapshots' pixels as Buffers.
 // `before(page)` runs once the page has loaded; `runs` is the run to wait for the end of (a
 // page starts a fresh run when files are added).
-export async function runPage(browser, url, {before = null, runs = 1, timeoutMs = 120000} = {}) {
+// `keep(page)` runs once the run has ended, before window.kolbrin is read.
+export async function runPage(browser, url,
+    {before = null, keep = null, runs = 1, timeoutMs = 120000} = {}) {
   const page = await browser.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(String(error)));
@@ -95,6 +97,7 @@ export async function runPage(browser, url, {before = null, runs = 1, timeoutMs 
     throw new Error(`the page's run ${runs} did not end in ${timeoutMs / 1000} s ` +
         `(${error.message}); the page: ${where}; page errors: ${problems.join('; ') || 'none'}`);
   }
+  if (keep) await keep(page);
   const result = await page.evaluate(() => {
     const k = window.kolbrin;
     const base64 = (bytes) => {

@@ -25,6 +25,10 @@ const cases = {
   'vortex-start': {program: 'vortex', script: 'vortex_start.script', paced: true},
   'picked-pack': {program: 'kolbrin', script: 'picked_pack.script', open: 'PICKED.ZIP',
     added: ['PICKED.ZIP'], picked: true},
+  // The page runs no script here: the same keys are typed on the browser's keyboard.
+  'typed-keys': {program: 'kolbrin', script: 'typed_keys.script', typed: true, paced: true},
+  // And the mouse: the same click made with the browser's mouse on the screen.
+  'clicked': {program: 'kolbrin', script: 'clicked.script', clicked: true, paced: true},
 };
 
 function snapshotNames(script) {
@@ -61,7 +65,59 @@ function runNative(build, site, spec) {
   }
 }
 
-async function runWeb(browser, url, spec) {
+// The keys of typed_keys.script pressed on the page as a user would, at a user's pace:
+// the run's frames then depend on when they came, so the picture the keys open is the one
+// the screen settles on, and Alt-X must end the run.
+async function typeKeys(browser, url, spec, native) {
+  const opened = native.shots['../shots/opened.png'];
+  return runPage(browser, `${url}/?program=${spec.program}`, {
+    before: async (page) => {
+      await page.waitForFunction(() => window.kolbrin && window.kolbrin.state === 'running' &&
+          window.kolbrin.frames >= 60, {timeout: 120000, polling: 100});
+      for (const key of ['ArrowDown', 'ArrowDown', 'Enter']) {
+        await page.keyboard.press(key, {delay: 50});
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      await page.evaluate((data) => {
+        window.wanted = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+      }, opened.rgba.toString('base64'));
+      const settled = () => {
+        const f = window.kolbrin.frame();
+        if (!f || f.rgba.length !== window.wanted.length) return false;
+        for (let i = 0; i < f.rgba.length; ++i) if (f.rgba[i] !== window.wanted[i]) return false;
+        return true;
+      };
+      await page.waitForFunction(settled, {timeout: 60000, polling: 200}).catch(() => {});
+      // The frame now on the screen stands for the snapshot: the same or told apart below.
+      await page.evaluate(() => { window.typedFrame = window.kolbrin.frame(); });
+      await page.keyboard.press('Escape', {delay: 50});
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      await page.keyboard.down('Alt');
+      await page.keyboard.press('KeyX', {delay: 50});
+      await page.keyboard.up('Alt');
+    },
+    keep: async (page) => page.evaluate(() => {
+      window.kolbrin.snapshots['../shots/opened.png'] = window.typedFrame;
+    }),
+  });
+}
+
+// clicked.script's right click made with the browser's mouse in the middle of the screen.
+async function clickMouse(browser, url, spec) {
+  return runPage(browser, `${url}/?program=${spec.program}`, {
+    before: async (page) => {
+      await page.waitForFunction(() => window.kolbrin && window.kolbrin.state === 'running' &&
+          window.kolbrin.frames >= 60, {timeout: 120000, polling: 100});
+      const box = await (await page.$('#canvas')).boundingBox();
+      await page.mouse.click(box.x + box.width * 40.5 / 80, box.y + box.height * 12.5 / 25,
+          {button: 'right', delay: 50});
+    },
+  });
+}
+
+async function runWeb(browser, url, spec, native) {
+  if (spec.typed) return typeKeys(browser, url, spec, native);
+  if (spec.clicked) return clickMouse(browser, url, spec);
   const query = new URLSearchParams({program: spec.program, script: `/tests/${spec.script}`});
   const added = spec.dropped || spec.picked;
   if (spec.open && !added) query.set('open', spec.open);
@@ -115,7 +171,7 @@ async function main() {
   let failures = 0;
   const fail = (text) => { console.log(`FAIL: ${text}`); ++failures; };
   try {
-    const web = await runWeb(browser, server.url, spec);
+    const web = await runWeb(browser, server.url, spec, native);
     if (web.state !== 'ended') fail(`the page did not end its run: ${web.state} ${web.error || ''}`);
     for (const problem of web.problems) fail(`page error: ${problem}`);
     if (web.status !== native.status) {
@@ -131,14 +187,28 @@ async function main() {
         continue;
       }
       let differ = 0, first = -1;
+      const box = {left: shot.width, top: shot.height, right: -1, bottom: -1};
       for (let i = 0; i < shot.rgba.length; i += 4) {
         if (got.rgba[i] !== shot.rgba[i] || got.rgba[i + 1] !== shot.rgba[i + 1] ||
             got.rgba[i + 2] !== shot.rgba[i + 2]) {
           if (first < 0) first = i / 4;
           ++differ;
+          const x = (i / 4) % shot.width, y = Math.floor(i / 4 / shot.width);
+          box.left = Math.min(box.left, x);
+          box.right = Math.max(box.right, x);
+          box.top = Math.min(box.top, y);
+          box.bottom = Math.max(box.bottom, y);
         }
       }
-      if (differ > 0) {
+      // When the keys came at the user's pace, the run ended on some other frame than the
+      // script's, and the text cursor may be in the other half of its blink: one character
+      // cell (9x16) may differ there, nothing else.
+      const userTimed = spec.typed || spec.clicked;
+      const inOneCell = box.right - box.left < 9 && box.bottom - box.top < 16;
+      if (differ > 0 && userTimed && !(name in native.shots) && inOneCell) {
+        console.log(`${name}: ${shot.width}x${shot.height}, the same in the page but for the ` +
+            `cursor's blink (${differ} pixels at x ${box.left}, y ${box.top})`);
+      } else if (differ > 0) {
         fail(`${name}: ${differ} pixels differ, the first at x ${first % shot.width}, ` +
             `y ${Math.floor(first / shot.width)}`);
       } else {

@@ -97,6 +97,7 @@ struct Terminal {
                 Key(piece.key.key);
                 continue;
             }
+            if (piece.is_reply) continue;  // the terminal's answers go to the link, not libtermkey
             termkey_push_bytes(termkey, piece.bytes.data(), piece.bytes.size());
             Drain(false);
         }
