@@ -202,7 +202,11 @@ void TakeOwnLook(CellPicture* picture) {
 }  // namespace
 
 RenderSession::RenderSession(const DecodeSettings& settings) : settings_(settings) {
-    machine_ = std::make_unique<pc::Machine>(pc::Profile{}, &capture_);
+    // The renderer's machine starts no programs: it needs no DOS names for the host's shell
+    // and search path, which take listing the directories they lie in.
+    pc::Profile profile;
+    profile.host_search_path = false;
+    machine_ = std::make_unique<pc::Machine>(profile, &capture_);
     pc::SetCurrent(machine_.get());
     I_ResetModules();
     SAUCEDetect = settings.sauce ? 1 : 0;
