@@ -1,12 +1,14 @@
 // Packs: listing a ZIP of 400 members with libarchive (cold, as on entering it), the
 // browser's file list inside it (typing, SAUCE and descriptions through the DOS file
-// services), and opening and reading a member of 1 MB through DOS, cold and cached.
+// services), and opening and reading a member of 1 MB through DOS, cold and cached, and
+// through the viewer's reader beside the same bytes as a plain file.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "runtime/io.h"
 #include "startup/reset.h"
 #include "store/memory.h"
+#include "store/reader.h"
 #include "tools/packmake/pack_writer.h"
 
 namespace fs = std::filesystem;
@@ -46,6 +49,7 @@ struct PackFixture {
         big.resize(1u << 20);
         entries.push_back(packmake::File("BIG.ANS", big));
         packmake::Write((dir / "PACK.ZIP").string(), "zip", entries);
+        std::ofstream(dir / "BIG.ANS", std::ios::binary) << big;
     }
     ~PackFixture() { fs::remove_all(dir); }
 };
@@ -124,5 +128,30 @@ void BM_OpenMember1MBCached(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) << 20);
 }
 BENCHMARK(BM_OpenMember1MBCached)->Unit(benchmark::kMillisecond);
+
+// The viewer's way in: the reader's buffered bytes, from the pack (cold) and from disk.
+void ReadThroughReader(benchmark::State& state, const char* path, bool cold) {
+    PackMachine pm("D:\\");
+    uint32_t sum = 0;
+    for (auto _ : state) {
+        if (cold) pc::pack::ForgetMembers();
+        if (RD_Open(path) != 0) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        while (!RD_AtEnd) sum += RD_GetByte();
+        RD_Close();
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetBytesProcessed(int64_t(state.iterations()) << 20);
+}
+void BM_ReaderMember1MBCold(benchmark::State& state) {
+    ReadThroughReader(state, "D:\\PACK.ZIP\\BIG.ANS", true);
+}
+void BM_ReaderPlainFile1MB(benchmark::State& state) {
+    ReadThroughReader(state, "D:\\BIG.ANS", false);
+}
+BENCHMARK(BM_ReaderMember1MBCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaderPlainFile1MB)->Unit(benchmark::kMillisecond);
 
 }  // namespace

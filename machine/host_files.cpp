@@ -240,9 +240,12 @@ bool HostTree::FindInPack(std::string_view path, bool enter_last, InPack* out) c
         if (!S_ISREG(st.st_mode)) return false;
         const bool last = i + 1 == names.size();
         if (last && !enter_last) return false;
-        const int fd = ::openat(w.dir, w.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) return false;
-        std::shared_ptr<pack::Pack> pack = pack::OpenFile(fd, names[i]);
+        std::shared_ptr<pack::Pack> pack = pack::OpenedLately(st);
+        if (!pack) {
+            const int fd = ::openat(w.dir, w.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) return false;
+            pack = pack::OpenFile(fd, names[i]);
+        }
         if (!pack) return false;
         std::string inner;
         for (size_t j = i + 1; j < names.size(); ++j) {

@@ -473,11 +473,39 @@ std::shared_ptr<Pack> Pack::Inner(std::string_view path) {
     return inner;
 }
 
+namespace {
+
+// The packs opened lately, by the file's identity: entering a pack lists it once.
+struct RecentPacks {
+    static constexpr size_t kRecent = 8;
+    std::mutex mutex;
+    std::list<std::pair<std::string, std::shared_ptr<Pack>>> packs;
+
+    static std::string Key(const struct stat& st) {
+        return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+               std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec);
+    }
+    // Call with the mutex held.
+    std::shared_ptr<Pack> Find(const std::string& key) {
+        for (auto it = packs.begin(); it != packs.end(); ++it) {
+            if (it->first == key) {
+                packs.splice(packs.end(), packs, it);
+                return packs.back().second;
+            }
+        }
+        return nullptr;
+    }
+};
+
+RecentPacks& Recent() {
+    static RecentPacks recent;
+    return recent;
+}
+
+}  // namespace
+
 std::shared_ptr<Pack> OpenFile(int fd, std::string name) {
-    static std::mutex mutex;
-    // The packs opened lately, by the file's identity: entering a pack lists it once.
-    static std::list<std::pair<std::string, std::shared_ptr<Pack>>> recent;
-    constexpr size_t kRecent = 8;
     struct stat st {};
     uint8_t head[kHeadBytes];
     const ssize_t n =
@@ -486,21 +514,23 @@ std::shared_ptr<Pack> OpenFile(int fd, std::string name) {
         ::close(fd);
         return nullptr;
     }
-    const std::string key = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
-                            std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) +
-                            "." + std::to_string(st.st_mtim.tv_nsec);
-    std::lock_guard<std::mutex> lock(mutex);
-    for (auto it = recent.begin(); it != recent.end(); ++it) {
-        if (it->first == key) {
-            recent.splice(recent.end(), recent, it);
-            ::close(fd);
-            return recent.back().second;
-        }
+    const std::string key = RecentPacks::Key(st);
+    RecentPacks& recent = Recent();
+    std::lock_guard<std::mutex> lock(recent.mutex);
+    if (std::shared_ptr<Pack> known = recent.Find(key)) {
+        ::close(fd);
+        return known;
     }
     std::shared_ptr<Pack> pack = Pack::FromFile(fd, std::move(name));
-    recent.emplace_back(key, pack);
-    if (recent.size() > kRecent) recent.pop_front();
+    recent.packs.emplace_back(key, pack);
+    if (recent.packs.size() > RecentPacks::kRecent) recent.packs.pop_front();
     return pack;
+}
+
+std::shared_ptr<Pack> OpenedLately(const struct stat& st) {
+    RecentPacks& recent = Recent();
+    std::lock_guard<std::mutex> lock(recent.mutex);
+    return recent.Find(RecentPacks::Key(st));
 }
 
 void ForgetMembers() {

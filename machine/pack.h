@@ -6,6 +6,7 @@
 // never followed, duplicates keep the first. The host files seam (machine/host_files.h)
 // shows packs to the DOS file services; other programs may use this interface directly.
 #pragma once
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -109,6 +110,9 @@ constexpr size_t kHeadBytes = 512;
 // file is not a pack. The file is reached by the caller (confined); this takes its
 // descriptor.
 std::shared_ptr<Pack> OpenFile(int fd, std::string name);
+// The pack a file of this identity (device, inode, size and time, as from stat) was opened
+// as lately, or null: a path walk that already has the file's status need not open it again.
+std::shared_ptr<Pack> OpenedLately(const struct stat& st);
 // Drops every member kept in memory (for measuring a first open).
 void ForgetMembers();
 // Opens a host path directly (for programs outside the machine, such as batch tools).
