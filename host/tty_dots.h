@@ -9,8 +9,10 @@
 namespace host {
 
 // pixels: width x height, 0x00RRGGBB. A dot is a pixel brighter than at least six of its
-// eight neighbours by a clear step; it is written over the darker pixels of the box of
-// box_width x box_height around it. Pixels that are no dot stay as they are.
+// eight neighbours by a clear step, or a little brighter than six or more neighbours of one
+// colour (dim dots on a flat backdrop); it is written over the darker pixels of the box of
+// box_width x box_height (on a grid of such boxes) that holds it. Pixels that are no dot stay as
+// they are.
 void SpreadDots(std::vector<uint32_t>& pixels, int width, int height, int box_width,
                 int box_height);
 

@@ -12,6 +12,9 @@ namespace host {
 
 namespace {
 
+// A row with this many letters and digits holds words, not art with a letter in it.
+constexpr int kWordsShownAlone = 8;
+
 int Channel(uint32_t rgb, int shift) {
     return int((rgb >> shift) & 0xFF);
 }
@@ -126,6 +129,17 @@ std::vector<RowSpan> PlanRows(const pc::TextDump& dump, int term_rows) {
             }
         }
     }
+    // A pair of a row of words and one without shows the words as text: all that is lost
+    // is the other row's picture, which costs less than any letter.
+    auto text_row = [&](int r) {
+        const int a = words[size_t(r)], b = words[size_t(r) + 1];
+        if (a >= kWordsShownAlone && b == 0) return r;
+        if (b >= kWordsShownAlone && a == 0) return r + 1;
+        return -1;
+    };
+    auto pair_cost = [&](int r) {
+        return text_row(r) >= 0 ? 1 : 4 * (words[size_t(r)] + words[size_t(r) + 1]);
+    };
     // The pairs of rows to merge, fewest letters lost: cost[r][m] for rows r.. with m
     // merges still to make.
     constexpr int kNone = INT_MAX / 2;
@@ -136,17 +150,15 @@ std::vector<RowSpan> PlanRows(const pc::TextDump& dump, int term_rows) {
         for (int m = 0; m <= merges; ++m) {
             int best = cost[size_t(r) + 1][size_t(m)];
             if (m > 0 && r + 1 < rows) {
-                best = std::min(best, words[size_t(r)] + words[size_t(r) + 1] +
-                                          cost[size_t(r) + 2][size_t(m) - 1]);
+                best = std::min(best, pair_cost(r) + cost[size_t(r) + 2][size_t(m) - 1]);
             }
             cost[size_t(r)][size_t(m)] = best;
         }
     }
     for (int r = 0, m = merges; r < rows;) {
         if (m > 0 && r + 1 < rows &&
-            cost[size_t(r)][size_t(m)] ==
-                words[size_t(r)] + words[size_t(r) + 1] + cost[size_t(r) + 2][size_t(m) - 1]) {
-            plan.push_back({r, 2});
+            cost[size_t(r)][size_t(m)] == pair_cost(r) + cost[size_t(r) + 2][size_t(m) - 1]) {
+            plan.push_back({r, 2, text_row(r)});
             r += 2;
             --m;
         } else {
@@ -252,8 +264,8 @@ std::vector<TextScreenPainter::Sent> TextScreenPainter::Layout(const pc::TextDum
         const size_t row_start = size_t(r) * size_t(columns_);
         for (int c = 0; c < columns_; ++c) {
             Sent& out = grid[size_t(r) * size_t(columns_) + size_t(c)];
-            if (span.count == 1) {
-                out = cell(span.first, c).first;
+            if (span.count == 1 || span.text >= 0) {
+                out = cell(span.count == 1 ? span.first : span.text, c).first;
                 continue;
             }
             // Two rows in one: the upper half block in the upper cell's colour on the
@@ -284,7 +296,8 @@ int TextScreenPainter::TerminalRowOf(int screen_row) const {
 
 int TextScreenPainter::ScreenRowAt(int terminal_row) const {
     if (plan_.empty()) return 0;
-    return plan_[size_t(std::clamp(terminal_row, 0, int(plan_.size()) - 1))].first;
+    const RowSpan& span = plan_[size_t(std::clamp(terminal_row, 0, int(plan_.size()) - 1))];
+    return span.text >= 0 ? span.text : span.first;
 }
 
 std::string TextScreenPainter::ScrollRegion(const std::vector<Sent>& grid) {

@@ -28,10 +28,13 @@ std::string ScreenLines(const pc::TextDump& dump, int cursor_row);
 
 // How the screen's rows sit in a terminal with fewer rows: each terminal row shows one
 // screen row as text, or two as half blocks. Pairs are merged where they lose fewest letters
-// and digits (art and blank rows first, so the words and the status bar stay text).
+// and digits (art and blank rows first, so the words and the status bar stay text). A pair
+// that must be merged although one of its rows holds words and the other none (a status
+// bar's line beside its frame) shows the row of words as text instead.
 // Empty when even two rows a terminal row do not fit.
 struct RowSpan {
     int first, count;
+    int text = -1;  // of two rows, the one shown as text; -1: both as half blocks
     bool operator==(const RowSpan&) const = default;
 };
 std::vector<RowSpan> PlanRows(const pc::TextDump& dump, int term_rows);

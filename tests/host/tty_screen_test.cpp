@@ -71,11 +71,13 @@ TEST(TextScreenPainter, ShowsTheCursorWhereTheCardHasIt) {
     EXPECT_EQ(painter.Paint(Screen(4, 2), look, 80, 24, ColourDepth::Rgb24), "\x1b[?25l");
 }
 
-// Rows of a screen by their letters: 'a' a row of words, '.' a blank or art row.
+// Rows of a screen by their letters: 'a' a row with a letter, 'w' a row of words (eight
+// letters), '.' a blank or art row.
 pc::TextDump Rows(const std::string& kinds) {
-    pc::TextDump d = Screen(4, int(kinds.size()), 0xDB);
+    pc::TextDump d = Screen(8, int(kinds.size()), 0xDB);
     for (size_t r = 0; r < kinds.size(); ++r) {
-        if (kinds[r] == 'a') d.chars[r * 4] = 'a';
+        if (kinds[r] == 'a') d.chars[r * 8] = 'a';
+        if (kinds[r] == 'w') std::fill_n(d.chars.begin() + long(r * 8), 8, uint8_t('w'));
     }
     return d;
 }
@@ -98,6 +100,9 @@ const PlanCase kPlans[] = {
     {"OneRowShortMergesArtNotTheStatusBar", "aa..aa", 5, {{0, 1}, {1, 1}, {2, 2}, {4, 1}, {5, 1}}},
     {"HalfTheRowsMergesEveryPair", "aaaa", 2, {{0, 2}, {2, 2}}},
     {"LessThanHalfFitsNothing", "aaaaa", 2, {}},
+    // A 50-line screen in 25 rows: the status bar's words stay text beside its frame.
+    {"WordsBesideARowWithoutShowAsText", "..w.aa", 3, {{0, 2}, {2, 2, 2}, {4, 2}}},
+    {"WordsBelowARowWithoutShowAsText", "...w", 2, {{0, 2}, {2, 2, 3}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PlanRowsTest, testing::ValuesIn(kPlans),

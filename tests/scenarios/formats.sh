@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The scene's formats, made by formatmake: kolbrin-render draws each one pixel for pixel as
-# ansilove (run as a black box) does, and Kolbrin opens each one from the browser in the
-# text viewer (with the file's font and colours), the VGA and SVGA views and the terminal
-# back-end, and writes it with Alt-B.
+# ansilove (run as a black box) does, with thumbnails and a gallery, and Kolbrin opens each
+# one from the browser in the text viewer (with the file's font and colours), the VGA and
+# SVGA views and the terminal back-end, and writes it with Alt-B.
 source "$(dirname "$0")/common.bash"
 scenario_start kolbrin "$1" "$2"
 [ -x "$build/formatmake" ] || { echo "FAIL: no $build/formatmake"; exit 1; }
@@ -55,6 +55,21 @@ done
     fail "render --ansi=modern MODERN.ANS: status $?"
 cmp -s "$work/png/MODERN-modern.png" "$work/png/thumb-MODERN.ANS.png" ||
     fail "MODERN.ANS: the modern reading draws it otherwise"
+
+# The gallery of the whole folder: every format's thumbnail, linked to its PNG, with its
+# size in columns and lines.
+"$build/kolbrin-render" -q -r -t 120 --gallery -o "$work/gallery" "$work/art" ||
+    fail "render --gallery: status $?"
+for entry in "SKY.XB 80" "WIDE.XB 100" "TALL.XB 80" "SKY.ADF 80" "SKY.IDF 80" "SKY.PCB 80" \
+    "SKY.AVT 80" "SKY.TND 80" "MODERN.ANS 80"; do
+    read -r name columns <<<"$entry"
+    link="href=\"art/$name.png\"><img src=\"art/$name.thumb.png\""
+    tr -d '\n' < "$work/gallery/index.html" | grep -qF "$link" ||
+        fail "gallery: no thumbnail of $name linked to its PNG"
+    [ -f "$work/gallery/art/$name.thumb.png" ] || fail "gallery: no $name.thumb.png"
+    size="class=\"title\">$name</span><span class=\"size\">$columns x 25</span>"
+    grep -qF "$size" "$work/gallery/index.html" || fail "gallery: $name is not $columns x 25"
+done
 
 # UTF-8 ANSI (which ansilove does not read): its 24-bit sky comes out in more than 16
 # colours, and its box line in CP437's lines.

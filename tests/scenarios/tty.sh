@@ -125,10 +125,20 @@ wait_for "screen | grep -q descent.ans && ! screen | grep -q '▀▀▀▀▀▀
     fail "small: the whole screen did not come back: $(screen)"
 tm send-keys Escape
 expect_restored "small" 0
+# The viewer's 50-line mode in an 80x25 terminal: every two rows share one, but the status
+# bar's line stays text beside its frame, the picture's rows as half blocks.
+start "$work/bin/kolbrin --display=tty DESCENT.ANS"
+wait_for "screen | grep -q 'Progress:'" || fail "50 lines: no viewer"
+sleep 0.3
+tm send-keys +
+wait_for "[ \$(screen | grep -c '▀') -gt 20 ]" || fail "50 lines: not half blocks: $(screen)"
+screen | tail -1 | grep -q 'Progress: .*\[00' || fail "50 lines: the status bar went: $(screen | tail -3)"
+tm send-keys Escape
+expect_restored "50 lines" 0
 
 # Pages drawn in pixels with the program's own font are read as text in block symbols: the
 # help page's words are text in the terminal's cells; the dot tunnel's lone dots keep
-# symbols of their own instead of averaging away.
+# symbols of their own instead of averaging away, the dim far ones on its flat backdrop too.
 start "$work/bin/kolbrin --display=tty"
 wait_for "screen | grep -q descent.ans" || fail "help: no browser"
 tm send-keys F1
@@ -140,8 +150,8 @@ tm send-keys Escape
 expect_restored "help" 0
 start "$build/vortex --display=tty"
 # The tunnel fills as it turns: a loaded machine takes longer to get there.
-wait_for "[ \$(screen | tr -d ' \\n' | wc -m) -gt 150 ]" ||
-    fail "vortex: $(screen | tr -d ' \n' | wc -m) cells of dots"
+dot_cells() { screen | tr -d ' \n' | wc -m; }
+wait_for "[ \$(dot_cells) -gt 200 ]" || fail "vortex: $(dot_cells) cells of dots"
 tm send-keys Space
 expect_restored "vortex" 0
 
