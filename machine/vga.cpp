@@ -33,17 +33,6 @@ constexpr std::array<uint32_t, 16> kPlaneBytes = [] {
     return table;
 }();
 
-// The latches loaded from the four planes at offset in one store, so that the packed read of
-// them a write makes next is forwarded from it (four byte stores would stall that read).
-inline uint32_t LoadLatches(Vga& vga, uint32_t offset) {
-    static_assert(std::endian::native == std::endian::little);
-    const uint32_t packed = uint32_t(vga.planes[0][offset]) | uint32_t(vga.planes[1][offset]) << 8 |
-                            uint32_t(vga.planes[2][offset]) << 16 |
-                            uint32_t(vga.planes[3][offset]) << 24;
-    std::memcpy(vga.latch.data(), &packed, sizeof packed);
-    return packed;
-}
-
 inline uint32_t PackedLatches(const Vga& vga) {
     return uint32_t(vga.latch[0]) | uint32_t(vga.latch[1]) << 8 | uint32_t(vga.latch[2]) << 16 |
            uint32_t(vga.latch[3]) << 24;
@@ -190,7 +179,7 @@ inline bool Vga::MapWindow(uint32_t window_offset, uint32_t* address) const {
     }
 }
 
-uint8_t Vga::MemRead(uint32_t window_offset) {
+uint8_t Vga::MemReadAny(uint32_t window_offset) {
     if (svga.mode != nullptr)
         return svga.Claims(window_offset) ? svga.WindowRead(window_offset) : 0xFF;
     uint32_t address;
@@ -207,7 +196,7 @@ uint8_t Vga::MemRead(uint32_t window_offset) {
         plane = gc[GcReg::kReadMapSelect] & 3;
         offset = address & 0xFFFF;
     }
-    const uint32_t latches = LoadLatches(*this, offset);
+    const uint32_t latches = LoadLatches(offset);
     if (!(gc[GcReg::kMode] & GcReg::kModeReadMode1)) return uint8_t(latches >> (8 * plane));
     // Colour compare: a bit is set where every plane that counts matches the colour.
     const uint32_t differs = (latches ^ kPlaneBytes[gc[GcReg::kColourCompare] & 0x0F]) &
@@ -388,7 +377,7 @@ bool Vga::MemReadSpan(uint32_t window_offset, uint8_t* to, size_t count) {
         std::memcpy(to, planes[gc[GcReg::kReadMapSelect] & 3].data() + start, count);
         last_offset = start + uint32_t(count) - 1;
     }
-    LoadLatches(*this, last_offset);
+    LoadLatches(last_offset);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -176,8 +177,24 @@ class Vga {
 
     // Memory in the A0000h-BFFFFh window, addressed from A0000h; the graphics controller's
     // memory map decides what is claimed, and how bytes reach the planes.
-    uint8_t MemRead(uint32_t window_offset);
+    uint8_t MemRead(uint32_t window_offset) {
+        // The 16-colour modes' planes at A0000h in read mode 0, as drawing programs read to
+        // load the latches before a masked write.
+        if (PlanarWindow(window_offset) && (gc[GcReg::kMode] & kReadMode1OrHostOddEven) == 0) {
+            const uint32_t latches = LoadLatches(window_offset);
+            return uint8_t(latches >> (8 * (gc[GcReg::kReadMapSelect] & 3)));
+        }
+        return MemReadAny(window_offset);
+    }
     void MemWrite(uint32_t window_offset, uint8_t value) {
+        // The 16-colour modes' planes at A0000h in write mode 3 with no rotation, as drawing
+        // programs plot: the set/reset colour through the byte written and the bit mask,
+        // combined with the latches by the logical function.
+        if (PlanarWindow(window_offset) && (gc[GcReg::kMode] & GcReg::kModeWriteMask) == 3 &&
+            (gc[GcReg::kDataRotate] & 7) == 0) {
+            WriteMode3(window_offset, value);
+            return;
+        }
         // Text at B8000h, the most written memory of all: a character or an attribute into
         // its plane, when odd/even writes go straight to planes 0 and 1 alone.
         constexpr uint32_t kTextWindow = 0x18000, kTextWindowSize = 0x8000;
@@ -303,6 +320,52 @@ class Vga {
                (gc[GcReg::kEnableSetReset] & plane_enable) == 0 && gc[GcReg::kBitMask] == 0xFF;
     }
     void MemWriteAny(uint32_t window_offset, uint8_t value);
+    uint8_t MemReadAny(uint32_t window_offset);
+    static constexpr uint8_t kReadMode1OrHostOddEven =
+        GcReg::kModeReadMode1 | GcReg::kModeHostOddEven;
+    // True for an offset in the first 64 KB of the window while it shows the planes one
+    // byte an address (no chain-4 or odd/even) and maps A0000h.
+    bool PlanarWindow(uint32_t window_offset) const {
+        return window_offset < 0x10000 && svga.mode == nullptr &&
+               (seq[SeqReg::kMemoryMode] & (SeqReg::kMemoryChain4 | SeqReg::kMemoryOddEvenOff)) ==
+                   SeqReg::kMemoryOddEvenOff &&
+               (gc[GcReg::kMisc] & 0x08) == 0;
+    }
+    // Four plane bits (bit p for plane p) as whole bytes: bit p set gives FFh in byte p.
+    static uint32_t PlaneBytes(uint32_t bits) {
+        return ((bits & 0x0F) * 0x00204081u & 0x01010101u) * 0xFFu;
+    }
+    uint32_t PackedPlanes(uint32_t offset) const {
+        return uint32_t(planes[0][offset]) | uint32_t(planes[1][offset]) << 8 |
+               uint32_t(planes[2][offset]) << 16 | uint32_t(planes[3][offset]) << 24;
+    }
+    // The latches loaded from the four planes at offset in one store, so that the packed
+    // read of them a write makes next is forwarded from it.
+    uint32_t LoadLatches(uint32_t offset) {
+        const uint32_t packed = PackedPlanes(offset);
+        std::memcpy(latch.data(), &packed, sizeof packed);
+        return packed;
+    }
+    void WriteMode3(uint32_t offset, uint8_t value) {
+        uint32_t latches;
+        std::memcpy(&latches, latch.data(), sizeof latches);
+        const uint8_t function = (gc[GcReg::kDataRotate] >> 3) & 3;
+        uint32_t data = PlaneBytes(gc[GcReg::kSetReset]);
+        if (function == 1) data &= latches;
+        if (function == 2) data |= latches;
+        if (function == 3) data ^= latches;
+        const uint32_t wide_mask = uint8_t(gc[GcReg::kBitMask] & value) * 0x01010101u;
+        const uint32_t result = (data & wide_mask) | (latches & ~wide_mask);
+        const uint32_t enabled = PlaneBytes(seq[SeqReg::kMapMask]);
+        const uint32_t before = PackedPlanes(offset);
+        const uint32_t after = (result & enabled) | (before & ~enabled);
+        if (after == before) return;
+        planes[0][offset] = uint8_t(after);
+        planes[1][offset] = uint8_t(after >> 8);
+        planes[2][offset] = uint8_t(after >> 16);
+        planes[3][offset] = uint8_t(after >> 24);
+        NotePictureChange();
+    }
     // How reads and writes of the current memory mode reach the planes.
     enum class Layout { Chain4, OddEven, Planar };
     Layout WriteLayout() const;
