@@ -31,6 +31,42 @@ bool Within(double angle, int start, int end) {
     return (angle >= start && angle <= end) || (angle + 360 >= start && angle + 360 <= end);
 }
 
+// The angle of (x, y) in degrees, 0 up to 360, from a polynomial for the arc tangent within
+// 0.001 degrees of the true one: cheap, for points far from every angle that decides.
+double RoughAngle(double x, double y) {
+    const double ax = std::fabs(x), ay = std::fabs(y);
+    const bool steep = ay > ax;
+    const double t = steep ? ax / ay : ay / ax, t2 = t * t;
+    const double turn =
+        t * (0.9998660 + t2 * (-0.3302995 + t2 * (0.1801410 + t2 * (-0.0851330 + t2 * 0.0208351))));
+    double angle = turn * 180 / kPi;
+    if (steep) angle = 90 - angle;
+    if (x < 0) angle = 180 - angle;
+    if (y < 0) angle = 360 - angle;
+    return angle;
+}
+
+bool Near(double angle, int at) {
+    constexpr double kMargin = 0.01;  // degrees, far above the rough angle's error
+    return std::fabs(angle - at) < kMargin;
+}
+
+// Within(angle of (x, y)) as atan2 decides it: the rough angle answers when it lies clear of
+// every boundary the test compares with; near one, atan2 itself does.
+bool PointWithin(double x, double y, int start, int end) {
+    if (x != 0 || y != 0) {
+        const double rough = RoughAngle(x, y);
+        if (!Near(rough, 0) && !Near(rough, 360) && !Near(rough, start) && !Near(rough, end) &&
+            !Near(rough, start - 360) && !Near(rough, end - 360)) {
+            return Within(rough, start, end);
+        }
+    }
+    double angle = std::atan2(y, x);
+    angle = angle * 180 / kPi;
+    if (angle < 0) angle += 360;
+    return Within(angle, start, end);
+}
+
 // Where the range start .. end (end >= start, at most a turn apart) covers quadrant q (90q to
 // 90q + 90 degrees): 0 not at all, 1 in part, 2 wholly.
 int QuadrantCover(int q, int start, int end) {
@@ -103,12 +139,7 @@ void EllipsePixels(int cx, int cy, int rx, int ry, int start, int end, bool whol
             }
             if (x == 0 && y == 0 && q != 0) continue;
             const int dx = sx * x, dy = sy * y;
-            if (cover == 1) {
-                double angle = std::atan2(-double(dy) * rx, double(dx) * ry);
-                angle = angle * 180 / kPi;
-                if (angle < 0) angle += 360;
-                if (!Within(angle, start, end)) continue;
-            }
+            if (cover == 1 && !PointWithin(double(dx) * ry, -double(dy) * rx, start, end)) continue;
             PlotClipped(cx + dx, cy + dy, State.colour);
         }
     }
