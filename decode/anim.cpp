@@ -41,8 +41,23 @@ static uint8_t Attribute() {
     return uint8_t((Background * 16 + Foreground) | Bright);
 }
 
+// Playing to the end, the cells of a run of characters along a row are gathered and go to
+// the screen at once, before anything else touches it: the same bytes in the same places
+// at the same cost, in one write instead of two a character. (Played for a viewer, every
+// cell is written before the keyboard is asked.)
+static bool Gathering = false;
+static uint8_t Run[kRowBytes];
+static uint16_t RunStart = 0, RunBytes = 0;
+
+static void WriteRun() {
+    if (RunBytes == 0) return;
+    rt::far_from_native(ScreenAt(RunStart), Run, RunBytes);
+    RunBytes = 0;
+}
+
 // Moves rows 1-24 up one row and blanks row 24 (character 0 on black).
 static void ScrollUp() {
+    WriteRun();
     rt::far_memcpy(ScreenAt(0), ScreenAt(kRowBytes), kScreenBytes - kRowBytes);
     rt::far_memset(ScreenAt(kScreenBytes - kRowBytes), 0, kRowBytes);
 }
@@ -68,10 +83,20 @@ static void PutCharacter(uint8_t c) {
         Column = 0;
         NextRow();
     }
-    const auto cell = rt::far_ptr<uint8_t>(ScreenAt(uint16_t(Row * kRowBytes + Column * 2)));
-    cell[0] = c;
-    cell[1] = Attribute();
+    const uint16_t offset = uint16_t(Row * kRowBytes + Column * 2);
+    if (Gathering) {
+        if (RunBytes > 0 && (RunStart + RunBytes != offset || size_t(RunBytes) + 2 > sizeof Run))
+            WriteRun();
+        if (RunBytes == 0) RunStart = offset;
+        Run[RunBytes++] = c;
+        Run[RunBytes++] = Attribute();
+    } else {
+        const auto cell = rt::far_ptr<uint8_t>(ScreenAt(offset));
+        cell[0] = c;
+        cell[1] = Attribute();
+    }
     if (++Column == kColumns) {
+        WriteRun();  // a run stays within its row
         Column = 0;
         NextRow();
     }
@@ -121,6 +146,7 @@ static void Escape() {
             break;
         }
         case 'J':  // whatever the parameter, the whole screen goes
+            WriteRun();
             rt::far_memset(ScreenAt(0), 0, kScreenBytes);
             Column = Row = 0;
             break;
@@ -168,12 +194,15 @@ static void PlayByte(uint16_t b) {
 
 static void Play(const char* path, bool stop_on_key) {
     if (path == nullptr || RD_Open(path) != 0) return;
+    Gathering = !stop_on_key;
     while (!RD_AtEnd) {
         const uint16_t b = RD_GetByte();
         if (b > 0xFF) break;
         PlayByte(b);
         if (stop_on_key && rt::kbhit()) break;
     }
+    WriteRun();
+    Gathering = false;
     RD_Close();
 }
 

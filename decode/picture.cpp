@@ -20,14 +20,24 @@
 #include "textview/viewer.h"
 
 void PIC_ApplyLook() {
-    if (LOOK_FontHeight() > 0 && VideoMode == 0) {
-        static uint8_t glyphs[256 * 16];
+    static uint8_t glyphs[256 * 16];
+    const int height = LOOK_FontHeight();
+    if (height > 0 && VideoMode == 0) {
         LOOK_Font16(0, glyphs);
         TXT_LoadFont(glyphs);
         if (LOOK_GlyphCount() > 256) {
             // Attribute bit 3 picks the second 256 glyphs (font block 1).
             LOOK_Font16(256, glyphs);
             TXT_LoadFontBlock(glyphs, 1);
+            TXT_SelectCharMaps(0x04);
+        }
+    } else if (height > 0 && height <= 8 && VideoMode == 1) {
+        // The 50-line screen's cells are 8 lines: such a font is shown as it is.
+        LOOK_Font8(0, glyphs);
+        TXT_LoadFont8Block(glyphs, 0);
+        if (LOOK_GlyphCount() > 256) {
+            LOOK_Font8(256, glyphs);
+            TXT_LoadFont8Block(glyphs, 1);
             TXT_SelectCharMaps(0x04);
         }
     }

@@ -346,6 +346,12 @@ void TtyInputSplitter::Feed(const std::string& bytes, std::vector<InputPiece>* p
         plain.append(pending_, i, j - i);  // the final byte follows as a plain byte
         i = j;
     }
+    // An Esc just before what is still held waits with it: what that turns out to be may
+    // be dropped, and libtermkey would keep the Esc for the bytes after it.
+    while (i < pending_.size() && !plain.empty() && plain.back() == '\x1b') {
+        plain.pop_back();
+        --i;
+    }
     pending_.erase(0, i);
     flush_plain();
 }

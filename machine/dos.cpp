@@ -149,12 +149,16 @@ std::vector<std::string> Dos::HostEnvironment() {
         return p ? *p : std::string();
     };
     // COMSPEC and PATH as DOS paths: the host's shell is the command interpreter.
+    const bool host_names = machine_.profile().host_search_path;
     const std::optional<std::string> comspec = host_os::Variable("COMSPEC");
     const std::optional<std::string> shell = host_os::Variable("SHELL");
-    std::string command = dos_path(comspec ? *comspec : shell ? *shell : "/bin/sh");
+    std::string command = host_names ? dos_path(comspec ? *comspec
+                                                : shell ? *shell
+                                                        : "/bin/sh")
+                                     : std::string();
     if (command.empty()) command = "C:\\COMMAND.COM";
     vars.push_back("COMSPEC=" + command);
-    std::string path = DosSearchPath(dos_path);
+    std::string path = host_names ? DosSearchPath(dos_path) : std::string();
     vars.push_back("PATH=" + path);
     const std::optional<std::string> prompt = host_os::Variable("PROMPT");
     vars.push_back("PROMPT=" + (prompt ? *prompt : std::string("$P$G")));

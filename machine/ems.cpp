@@ -32,45 +32,66 @@ class ZeroedBytes {
   public:
     ZeroedBytes() = default;
     ZeroedBytes(const ZeroedBytes& other) {
-        Resize(other.size_);
+        Allocate(other.size_);
         if (size_ > 0) std::memcpy(data_, other.data_, size_);
+        touched_ = other.touched_;
     }
     ZeroedBytes(ZeroedBytes&& other) noexcept
-        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+        : data_(std::exchange(other.data_, nullptr)),
+          size_(std::exchange(other.size_, 0)),
+          touched_(std::move(other.touched_)) {}
     ZeroedBytes& operator=(ZeroedBytes other) noexcept {
         std::swap(data_, other.data_);
         std::swap(size_, other.size_);
+        std::swap(touched_, other.touched_);
         return *this;
     }
     ~ZeroedBytes() { std::free(data_); }
 
-    uint8_t* data() { return data_; }
-    const uint8_t* data() const { return data_; }
     size_t size() const { return size_; }
-    // Keeps the first bytes; new ones are zero. Only the runs that hold something are
-    // copied, so the pages never written stay unallocated in the new block too.
+    const uint8_t* data() const { return data_; }
+    // For writing anywhere: every page counts as written from now on.
+    uint8_t* data() {
+        std::fill(touched_.begin(), touched_.end(), true);
+        return data_;
+    }
+    // Page n for writing, or reading only.
+    uint8_t* Page(size_t n) {
+        touched_[n] = true;
+        return data_ + n * kEmsPageSize;
+    }
+    const uint8_t* Page(size_t n) const { return data_ + n * kEmsPageSize; }
+    // Page n has never been handed out for writing: all zero.
+    bool Untouched(size_t n) const { return !touched_[n]; }
+
+    // Keeps the first bytes; new ones are zero. Only pages handed out for writing are
+    // copied, so the others stay unallocated in the new block too.
     void Resize(size_t size) {
-        uint8_t* block = nullptr;
-        if (size > 0) {
-            block = static_cast<uint8_t*>(std::calloc(size, 1));
-            if (block == nullptr) throw std::bad_alloc();
-        }
-        constexpr size_t kRun = 256;
+        ZeroedBytes grown;
+        grown.Allocate(size);
         const size_t kept = std::min(size, size_);
-        for (size_t at = 0; at < kept; at += kRun) {
-            const size_t n = std::min(kRun, kept - at);
-            const uint8_t* from = data_ + at;
-            static const uint8_t kZeros[kRun] = {};
-            if (std::memcmp(from, kZeros, n) != 0) std::memcpy(block + at, from, n);
+        for (size_t page = 0; page * size_t(kEmsPageSize) < kept; ++page) {
+            if (Untouched(page)) continue;
+            const size_t at = page * kEmsPageSize;
+            std::memcpy(grown.Page(page), data_ + at, std::min<size_t>(kEmsPageSize, kept - at));
         }
-        std::free(data_);
-        data_ = block;
-        size_ = size;
+        *this = std::move(grown);
     }
 
   private:
+    void Allocate(size_t size) {
+        data_ = nullptr;
+        if (size > 0) {
+            data_ = static_cast<uint8_t*>(std::calloc(size, 1));
+            if (data_ == nullptr) throw std::bad_alloc();
+        }
+        size_ = size;
+        touched_.assign((size + kEmsPageSize - 1) / kEmsPageSize, false);
+    }
+
     uint8_t* data_ = nullptr;
     size_t size_ = 0;
+    std::vector<bool> touched_;  // a page, once handed out for writing
 };
 
 struct Mapping {
@@ -216,9 +237,7 @@ class ExpandedMemory {
                                  [](const Handle& h) { return h.open; }));
     }
 
-    uint8_t* PageBytes(const Mapping& m) {
-        return handles_[m.handle].bytes.data() + size_t(m.page) * kEmsPageSize;
-    }
+    uint8_t* PageBytes(const Mapping& m) { return handles_[m.handle].bytes.Page(m.page); }
     uint8_t* Window(int physical) {
         return machine_.mem.data() + kFrameStart + uint32_t(physical) * kEmsPageSize;
     }
@@ -233,16 +252,36 @@ class ExpandedMemory {
         }
     }
 
+    // A window back to its page, and a page into its window. A page never written that
+    // goes back as zeros stays unwritten (and unallocated), one that comes in is zeros.
+    void SaveWindow(const Mapping& m, int physical) {
+        const ZeroedBytes& bytes = handles_[m.handle].bytes;
+        const uint8_t* window = Window(physical);
+        if (bytes.Untouched(m.page) && window[0] == 0 &&
+            std::memcmp(window, window + 1, kEmsPageSize - 1) == 0) {
+            return;
+        }
+        CopyPage(PageBytes(m), window);
+    }
+    void LoadWindow(const Mapping& m, int physical) {
+        const ZeroedBytes& bytes = handles_[m.handle].bytes;
+        if (bytes.Untouched(m.page)) {
+            std::memset(Window(physical), 0, kEmsPageSize);
+            return;
+        }
+        CopyPage(Window(physical), bytes.Page(m.page));
+    }
+
     // The frame is machine memory that programs write directly. Saving goes in physical page
     // order, so when one logical page shows in two windows the higher window's bytes win.
     void SaveFrame(const PageMap& map) {
         for (int p = 0; p < kEmsPhysicalPages; ++p) {
-            if (map[p].mapped()) CopyPage(PageBytes(map[p]), Window(p));
+            if (map[p].mapped()) SaveWindow(map[p], p);
         }
     }
     void LoadFrame(const PageMap& map) {
         for (int p = 0; p < kEmsPhysicalPages; ++p) {
-            if (map[p].mapped()) CopyPage(Window(p), PageBytes(map[p]));
+            if (map[p].mapped()) LoadWindow(map[p], p);
         }
     }
     // After a map call: the windows whose mapping changed go back to their old pages and
@@ -270,12 +309,10 @@ class ExpandedMemory {
                    (!a.mapped() || (a.handle == b.handle && a.page == b.page));
         };
         for (int p = 0; p < kEmsPhysicalPages; ++p) {
-            if (!same(before[p], map_[p]) && before[p].mapped())
-                CopyPage(PageBytes(before[p]), Window(p));
+            if (!same(before[p], map_[p]) && before[p].mapped()) SaveWindow(before[p], p);
         }
         for (int p = 0; p < kEmsPhysicalPages; ++p) {
-            if (!same(before[p], map_[p]) && map_[p].mapped())
-                CopyPage(Window(p), PageBytes(map_[p]));
+            if (!same(before[p], map_[p]) && map_[p].mapped()) LoadWindow(map_[p], p);
         }
     }
 
@@ -561,7 +598,8 @@ class ExpandedMemory {
     void Copy(const Region& from, uint32_t length, std::vector<uint8_t>& out) {
         out.resize(length);
         if (from.expanded) {
-            std::memcpy(out.data(), handles_[from.handle].bytes.data() + from.start, length);
+            std::memcpy(out.data(), std::as_const(handles_[from.handle].bytes).data() + from.start,
+                        length);
             return;
         }
         for (uint32_t i = 0; i < length; ++i) {

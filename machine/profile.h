@@ -26,6 +26,10 @@ struct Profile {
     bool four_dos = false;
     bool ndos = false;
     std::vector<DriveMount> mounts;  // C: is the host root unless mounted elsewhere
+    // COMSPEC and PATH of the DOS environment: the host's shell and search path by their DOS
+    // names (which takes listing the host directories they lie in), or, for a machine that
+    // starts no programs, C:\COMMAND.COM and an empty PATH.
+    bool host_search_path = true;
     // Date and time the machine starts with; year 0 means "take the host's".
     uint16_t year = 0;
     uint8_t month = 1, day = 1, hour = 0, minute = 0, second = 0;

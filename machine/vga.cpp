@@ -1,6 +1,7 @@
 #include "machine/vga.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "machine/machine.h"
@@ -31,6 +32,17 @@ constexpr std::array<uint32_t, 16> kPlaneBytes = [] {
     }
     return table;
 }();
+
+// The latches loaded from the four planes at offset in one store, so that the packed read of
+// them a write makes next is forwarded from it (four byte stores would stall that read).
+inline uint32_t LoadLatches(Vga& vga, uint32_t offset) {
+    static_assert(std::endian::native == std::endian::little);
+    const uint32_t packed = uint32_t(vga.planes[0][offset]) | uint32_t(vga.planes[1][offset]) << 8 |
+                            uint32_t(vga.planes[2][offset]) << 16 |
+                            uint32_t(vga.planes[3][offset]) << 24;
+    std::memcpy(vga.latch.data(), &packed, sizeof packed);
+    return packed;
+}
 
 inline uint32_t PackedLatches(const Vga& vga) {
     return uint32_t(vga.latch[0]) | uint32_t(vga.latch[1]) << 8 | uint32_t(vga.latch[2]) << 16 |
@@ -195,12 +207,11 @@ uint8_t Vga::MemRead(uint32_t window_offset) {
         plane = gc[GcReg::kReadMapSelect] & 3;
         offset = address & 0xFFFF;
     }
-    for (int p = 0; p < 4; ++p) latch[size_t(p)] = planes[size_t(p)][offset];
-    if (!(gc[GcReg::kMode] & GcReg::kModeReadMode1)) return latch[size_t(plane)];
+    const uint32_t latches = LoadLatches(*this, offset);
+    if (!(gc[GcReg::kMode] & GcReg::kModeReadMode1)) return uint8_t(latches >> (8 * plane));
     // Colour compare: a bit is set where every plane that counts matches the colour.
-    const uint32_t differs =
-        (PackedLatches(*this) ^ kPlaneBytes[gc[GcReg::kColourCompare] & 0x0F]) &
-        kPlaneBytes[gc[GcReg::kColourDontCare] & 0x0F];
+    const uint32_t differs = (latches ^ kPlaneBytes[gc[GcReg::kColourCompare] & 0x0F]) &
+                             kPlaneBytes[gc[GcReg::kColourDontCare] & 0x0F];
     return uint8_t(~(differs | differs >> 8 | differs >> 16 | differs >> 24));
 }
 
@@ -377,7 +388,7 @@ bool Vga::MemReadSpan(uint32_t window_offset, uint8_t* to, size_t count) {
         std::memcpy(to, planes[gc[GcReg::kReadMapSelect] & 3].data() + start, count);
         last_offset = start + uint32_t(count) - 1;
     }
-    for (int p = 0; p < 4; ++p) latch[size_t(p)] = planes[size_t(p)][last_offset];
+    LoadLatches(*this, last_offset);
     return true;
 }
 

@@ -92,15 +92,15 @@ bool PngWriter::Open(const std::string& path, int width, int height,
     }
     stream_ = std::make_unique<isal_zstream>();
     isal_deflate_init(stream_.get());
-    level_buffer_.resize(ISAL_DEF_LVL1_DEFAULT);
+    level_buffer_.reset(new uint8_t[ISAL_DEF_LVL1_DEFAULT]);
     stream_->level = kLevel;
-    stream_->level_buf = level_buffer_.data();
-    stream_->level_buf_size = uint32_t(level_buffer_.size());
+    stream_->level_buf = level_buffer_.get();
+    stream_->level_buf_size = ISAL_DEF_LVL1_DEFAULT;
     stream_->gzip_flag = IGZIP_ZLIB;
     stream_->flush = NO_FLUSH;
     staged_.clear();
     staged_.reserve(kStageBytes + row_bytes_ + 1);
-    deflated_.resize(kChunkBytes);
+    deflated_.reset(new uint8_t[kChunkBytes]);
     packed_row_.assign(row_bytes_, 0);
     return true;
 }
@@ -112,11 +112,11 @@ bool PngWriter::Deflate(bool last) {
     s.end_of_stream = last ? 1 : 0;
     png_structp png = static_cast<png_structp>(png_);
     for (;;) {
-        s.next_out = deflated_.data();
-        s.avail_out = uint32_t(deflated_.size());
+        s.next_out = deflated_.get();
+        s.avail_out = uint32_t(kChunkBytes);
         if (isal_deflate(&s) != COMP_OK) return false;
-        const size_t made = deflated_.size() - s.avail_out;
-        if (made > 0 && !Guarded(png, [&] { png_write_chunk(png, kIdat, deflated_.data(), made); }))
+        const size_t made = kChunkBytes - s.avail_out;
+        if (made > 0 && !Guarded(png, [&] { png_write_chunk(png, kIdat, deflated_.get(), made); }))
             return false;
         // Output that filled the chunk may have more behind it.
         if (last ? s.internal_state.state == ZSTATE_END : s.avail_in == 0 && s.avail_out > 0) break;

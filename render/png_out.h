@@ -51,10 +51,10 @@ class PngWriter {
     int bits_per_pixel_ = 8;
     size_t row_bytes_ = 0;
     std::unique_ptr<isal_zstream> stream_;
-    std::vector<uint8_t> level_buffer_;  // the compressor's hash tables
-    std::vector<uint8_t> staged_;        // rows, each after its filter byte, not yet deflated
-    std::vector<uint8_t> deflated_;      // one IDAT chunk's worth of output
-    std::vector<uint8_t> packed_row_;    // a row of a 4-bit picture, two pixels a byte
+    // The compressor's tables and one IDAT chunk's output, left unwritten until used.
+    std::unique_ptr<uint8_t[]> level_buffer_, deflated_;
+    std::vector<uint8_t> staged_;      // rows, each after its filter byte, not yet deflated
+    std::vector<uint8_t> packed_row_;  // a row of a 4-bit picture, two pixels a byte
 };
 
 }  // namespace render

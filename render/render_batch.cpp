@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "render/animation_gif.h"
 #include "render/gallery.h"
 #include "render/picture_png.h"
 #include "render/progress_line.h"
@@ -82,19 +83,34 @@ RenderResult RenderOne(RenderSession& session, const RenderOptions& options,
     TestHooks(job);
     const std::string* victim = inputs.Overwritten(job.png);
     if (victim == nullptr) victim = inputs.Overwritten(job.thumbnail);
+    if (victim == nullptr) victim = inputs.Overwritten(job.animation);
     if (victim != nullptr) {
         return {false, {"not written: its PNG would overwrite the input file " + *victim}};
     }
     CellPicture picture;
     std::string error;
-    if (!session.Decode(job.input, &picture, &error) ||
-        !WritePicturePng(picture, options.style, job.png, &error) ||
+    std::vector<AnimationFrame> screens;
+    session.RecordAnimation(job.animation.empty() ? nullptr : &screens);
+    const bool decoded = session.Decode(job.input, &picture, &error);
+    session.RecordAnimation(nullptr);
+    if (!decoded || !WritePicturePng(picture, options.style, job.png, &error) ||
         (!job.thumbnail.empty() &&
          !WriteThumbnailPng(picture, options.style, options.thumbnail_width, job.thumbnail,
                             &error))) {
         return {false, {error}};
     }
+    // An ANIM file played: its screens as an animated GIF, with its last screen's look.
+    if (!screens.empty()) {
+        CellPicture look = picture;
+        look.cells.clear();
+        if (!WriteAnimationGif(look, options.style, screens, job.animation, &error)) {
+            std::remove(job.png.c_str());
+            if (!job.thumbnail.empty()) std::remove(job.thumbnail.c_str());
+            return {false, {error}, {}};
+        }
+    }
     RenderResult result{true, {}, {}};
+    if (!screens.empty()) result.facts.animation = job.animation;
     PictureFacts& facts = result.facts;
     facts.title = picture.sauce_title;
     facts.author = picture.sauce_author;

@@ -54,8 +54,10 @@ std::string PackFolder(const std::string& pack_name) {
     return dot == std::string::npos || dot == 0 ? pack_name + ".d" : pack_name.substr(0, dot);
 }
 
-std::string ThumbnailPath(const std::string& png) {
-    return png.substr(0, png.size() - 4) + ".thumb.png";
+// NAME.png's companions: NAME.thumb.png, NAME.gif (a PNG named otherwise keeps its name).
+std::string Companion(const std::string& png, const std::string& ending) {
+    const bool named_png = png.size() > 4 && EndsWithIgnoringCase(png, ".png");
+    return (named_png ? png.substr(0, png.size() - 4) : png) + ending;
 }
 
 size_t ReadHead(const std::string& path, unsigned char* head) {
@@ -245,7 +247,8 @@ class Planner {
         job.input = input;
         if (label != input) job.label = label;
         job.png = png;
-        if (options_.thumbnail_width > 0) job.thumbnail = ThumbnailPath(png);
+        if (options_.thumbnail_width > 0) job.thumbnail = Companion(png, ".thumb.png");
+        if (options_.animate) job.animation = Companion(png, ".gif");
         const size_t slash = png.find_last_of('/');
         if (slash != std::string::npos && slash > 0) {
             std::error_code ec;

@@ -11,6 +11,7 @@ struct RenderJob {
     std::string label;      // how messages name it (empty: the input)
     std::string png;        // the PNG to write
     std::string thumbnail;  // the thumbnail to write, or empty for none
+    std::string animation;  // with -a, the GIF an ANIM file also becomes, or empty
 
     const std::string& name() const { return label.empty() ? input : label; }
 };

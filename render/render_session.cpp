@@ -48,6 +48,8 @@ constexpr int kBlankRowsToEnd = 50;
 // minutes of the machine's time whatever it shows.
 constexpr int kStillFrames = 5;
 constexpr uint64_t kMaxViewFrames = 70 * 120;
+// An animation's screens kept at most: ten minutes of frames; later ones change the last.
+constexpr size_t kMaxAnimationFrames = 70 * 600;
 
 // The modern reading's look from a SAUCE record of a character or binary-text file: the
 // font its font name asks for (8x16 or 8x8, the only ones the card has; 0 for any other
@@ -200,7 +202,11 @@ void TakeOwnLook(CellPicture* picture) {
 }  // namespace
 
 RenderSession::RenderSession(const DecodeSettings& settings) : settings_(settings) {
-    machine_ = std::make_unique<pc::Machine>(pc::Profile{}, &capture_);
+    // The renderer's machine starts no programs: it needs no DOS names for the host's shell
+    // and search path, which take listing the directories they lie in.
+    pc::Profile profile;
+    profile.host_search_path = false;
+    machine_ = std::make_unique<pc::Machine>(profile, &capture_);
     pc::SetCurrent(machine_.get());
     I_ResetModules();
     SAUCEDetect = settings.sauce ? 1 : 0;
@@ -224,7 +230,33 @@ void RenderSession::ViewCapture::Arm() {
     frame_ = pc::Frame{};
 }
 
+void RenderSession::ViewCapture::StartRecording(pc::Machine& machine) {
+    if (recording_ == nullptr) return;
+    recording_->clear();
+    recording_start_ns_ = machine.Now();
+}
+
+void RenderSession::ViewCapture::Snap(pc::Machine& machine) {
+    if (recording_ == nullptr) return;
+    // The text the card shows, read from its planes (characters in plane 0, attributes in
+    // plane 1): reading through the bus would charge the machine's clock.
+    const pc::Vga& vga = machine.vga();
+    std::vector<ScreenCell> cells(size_t(kAnimColumns) * kAnimRows);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        cells[i] = {vga.planes[0][2 * i], vga.planes[1][2 * i]};
+    }
+    if (!recording_->empty() && recording_->size() < kMaxAnimationFrames) {
+        const std::vector<ScreenCell>& last = recording_->back().cells;
+        if (std::memcmp(last.data(), cells.data(), cells.size() * sizeof(ScreenCell)) == 0) return;
+    } else if (recording_->size() >= kMaxAnimationFrames) {
+        recording_->back().cells = std::move(cells);  // the end still shows
+        return;
+    }
+    recording_->push_back({machine.Now() - recording_start_ns_, std::move(cells)});
+}
+
 void RenderSession::ViewCapture::OnFrame(pc::Machine& machine) {
+    if (recording_ != nullptr && machine.vga().InTextMode()) Snap(machine);
     if (!armed_) return;
     ++frames_;
     bool done = frames_ >= kMaxViewFrames;
@@ -421,7 +453,15 @@ bool RenderSession::Decode(const std::string& host_path, CellPicture* picture, s
             break;
         case FT_ANIM: {
             ANIM_Reset();
-            ANIM_PlayToEnd(dos->c_str());
+            if (capture_.recording()) {
+                // Played as the viewer plays it, asking the keyboard after every byte: the
+                // screens keep the viewer's pace.
+                capture_.StartRecording(*machine_);
+                ANIM_Play(dos->c_str());
+                capture_.Snap(*machine_);  // the screen it ends on
+            } else {
+                ANIM_PlayToEnd(dos->c_str());
+            }
             TakeLook(machine_->vga(), picture);
             picture->columns = kAnimColumns;
             picture->lines = kAnimRows;

@@ -6,6 +6,7 @@
 
 #include "machine/frame.h"
 #include "machine/host_link.h"
+#include "render/animation_gif.h"
 #include "render/cell_picture.h"
 
 namespace pc {
@@ -33,6 +34,10 @@ class RenderSession {
     // is of a type without a picture.
     bool Decode(const std::string& host_path, CellPicture* picture, std::string* error);
 
+    // While set, an ANIM file decoded gives its screens as it plays, one each time a frame
+    // of the virtual PC shows a changed screen, and the screen it ends on; null: none.
+    void RecordAnimation(std::vector<AnimationFrame>* frames) { capture_.Record(frames); }
+
     // Watches a view that draws a picture and then waits for a key: once the screen has
     // stayed the same for a few frames it is taken, and Esc ends the view.
     class ViewCapture : public pc::HostLink {
@@ -45,6 +50,11 @@ class RenderSession {
         void Arm();
         void Disarm() { armed_ = false; }
         bool taken() const { return taken_; }
+        void Record(std::vector<AnimationFrame>* frames) { recording_ = frames; }
+        bool recording() const { return recording_ != nullptr; }
+        // Starts the screens' clock; Snap notes the screen if it changed.
+        void StartRecording(pc::Machine& machine);
+        void Snap(pc::Machine& machine);
         const pc::Frame& frame() const { return frame_; }
 
       private:
@@ -52,6 +62,8 @@ class RenderSession {
         int still_frames_ = 0;
         uint64_t frames_ = 0;
         pc::Frame frame_, scan_;
+        std::vector<AnimationFrame>* recording_ = nullptr;
+        int64_t recording_start_ns_ = 0;
     };
 
   private:

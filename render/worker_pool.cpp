@@ -108,13 +108,14 @@ std::string EncodeJob(const RenderJob& job) {
     w.Text(job.label);
     w.Text(job.png);
     w.Text(job.thumbnail);
+    w.Text(job.animation);
     return w.bytes();
 }
 
 bool DecodeJob(const std::string& bytes, RenderJob* job) {
     FrameReader r(bytes);
     return r.Text(&job->input) && r.Text(&job->label) && r.Text(&job->png) &&
-           r.Text(&job->thumbnail);
+           r.Text(&job->thumbnail) && r.Text(&job->animation);
 }
 
 // `retire`: the worker ends after this result (its machine may no longer be sound).
@@ -208,7 +209,7 @@ std::string DeathOf(int status) {
 // A worker stopped in the middle of a file may have left half a PNG: what it wrote since
 // the job began goes, an older file of that name stays.
 void RemovePartialOutputs(const RenderJob& job, const timespec& since) {
-    for (const std::string* path : {&job.png, &job.thumbnail}) {
+    for (const std::string* path : {&job.png, &job.thumbnail, &job.animation}) {
         struct stat st {};
         if (path->empty() || ::stat(path->c_str(), &st) != 0) continue;
         const timespec& m = st.st_mtim;

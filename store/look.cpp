@@ -152,6 +152,15 @@ void LOOK_Font16(int first, uint8_t* out) {
     }
 }
 
+void LOOK_Font8(int first, uint8_t* out) {
+    const int height = std::min(LOOK_FontHeight(), 8);
+    std::memset(out, 0, 256 * 8);
+    for (int g = 0; g < 256; ++g) {
+        const uint8_t* glyph = LOOK_Glyph(first + g);
+        if (glyph != nullptr) std::memcpy(out + g * 8, glyph, size_t(height));
+    }
+}
+
 bool LOOK_HasPalette() {
     return TheLook().has_palette;
 }

@@ -31,6 +31,9 @@ int LOOK_GlyphCount();  // 256 or 512; 0 without a font
 const uint8_t* LOOK_Glyph(int g);
 // The glyphs 256 x 16 from `first` (0 or 256) as the 16-line text screen shows them.
 void LOOK_Font16(int first, uint8_t* out);
+// The same 256 x 8 for the 50-line screen's 8-line cells, for a font of 8 lines or fewer
+// (a shorter one from the top of the cell, the rest blank).
+void LOOK_Font8(int first, uint8_t* out);
 bool LOOK_HasPalette();
 bool LOOK_BrightBackgrounds();
 // The 16 text colours the picture is shown with (its own palette, else the card's).

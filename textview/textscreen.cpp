@@ -68,6 +68,29 @@ void TXT_SelectCharMaps(uint8_t select) {
     Bios(0x1103, select);
 }
 
+namespace {
+
+// The BIOS loads a user font from ES:BP, here from the run-time library's transfer area:
+// function 1110h also sets the cell height to the glyphs', 1100h leaves it.
+void LoadGlyphs(const uint8_t* glyphs, uint8_t block, uint8_t height, uint16_t function) {
+    rt::far_void area(rt::TransferArea().segment, 0x4000);
+    rt::far_from_native(area, glyphs, 256u * height);
+    rt::REGPACK r{};
+    r.r_ax = function;
+    r.r_bx = uint16_t(height << 8 | block);
+    r.r_cx = 256;
+    r.r_dx = 0;
+    r.r_es = area.seg;
+    r.r_bp = area.off;
+    rt::intr(0x10, &r);
+}
+
+}  // namespace
+
+void TXT_LoadFont8Block(const uint8_t* glyphs, uint8_t block) {
+    LoadGlyphs(glyphs, block, 8, 0x1100);
+}
+
 void TXT_LoadFontBlock(const uint8_t* glyphs, uint8_t block) {
     // The BIOS reads the table at ES:BP, here from the run-time library's transfer area.
     rt::far_void area(rt::TransferArea().segment, 0x4000);

@@ -10,6 +10,9 @@ void TXT_SetBrightBackground(int16_t on);
 void TXT_Timing8Dot();
 void TXT_LoadFont(const uint8_t* glyphs);                      // 256 glyphs of 16 bytes
 void TXT_LoadFontBlock(const uint8_t* glyphs, uint8_t block);  // the same, into font block n
+// 256 glyphs of 8 bytes into font block n, for the 50-line screen's 8-line cells; the cell
+// height stays as the mode set it.
+void TXT_LoadFont8Block(const uint8_t* glyphs, uint8_t block);
 void TXT_SelectCharMaps(uint8_t select);      // the sequencer's character map select
 void TXT_SetPalette16(const uint8_t* table);  // 16 colours of R, G, B (6 bits each)
 void TXT_BrowserLook();

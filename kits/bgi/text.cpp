@@ -1,7 +1,10 @@
 // Text: the 8 x 8 bitmap font of the video BIOS, scaled, and the stroked fonts, across or
 // up the screen.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 #include "kits/bgi/ega.h"
 #include "kits/bgi/state.h"
@@ -87,9 +90,21 @@ const Scaling& ScalingFor(Scaling& cache, long mult, long div) {
     if (cache.mult != mult || cache.div != div) {
         cache.mult = mult;
         cache.div = div;
-        // Clamped to 16-bit coordinates, however large a user size.
-        for (int v = -256; v < 256; ++v) {
-            cache.values[v + 256] = int(std::clamp<long>(v * mult / div, -32768, 32767));
+        // v x mult / div for v = 0 .. 256 by steps, no division in the loop; negative values
+        // truncate towards zero as well, so they mirror the positive ones. Clamped to 16-bit
+        // coordinates, however large a user size.
+        const long whole = mult / div, part = mult % div;
+        long quotient = 0, remainder = 0;
+        for (int v = 0; v <= 256; ++v) {
+            const int scaled = int(std::min<long>(quotient, 32768));
+            if (v < 256) cache.values[v + 256] = std::min(scaled, 32767);
+            cache.values[256 - v] = -std::min(scaled, 32768);
+            quotient += whole;
+            remainder += part;
+            if (remainder >= div) {
+                remainder -= div;
+                ++quotient;
+            }
         }
     }
     return cache;
@@ -201,6 +216,128 @@ void StrokeChar(int x, int y, int along, uint8_t c, const StrokeFont& font) {
     }
 }
 
+// The pixels of a glyph's strokes as offsets from the glyph's origin on the screen, kept for
+// the last few text styles: a glyph's strokes fall on the same pixels wherever it is drawn,
+// so text in a style met before plots them without walking its strokes again. Each stroke
+// is walked as the library's thin solid line walks it (left to right along x, or downwards
+// along y, a pixel exactly halfway staying on the first end's side), and the pixels are
+// plotted in that order, so the card sees the same writes.
+struct StyleKey {
+    int font, direction;
+    long across_mult, across_div, down_mult, down_div;
+    bool operator==(const StyleKey&) const = default;
+};
+
+struct StyleGlyphs {
+    StyleKey key{};
+    uint64_t used = 0;  // when last drawn with, for replacing the oldest
+    bool made[kStrokeGlyphs] = {};
+    std::vector<int16_t> pixels[kStrokeGlyphs];  // x, y pairs
+};
+
+constexpr int kKeptStyles = 16;
+// Styles scaled up more than four times (user sizes) are drawn stroke by stroke: their
+// glyphs would be large to keep.
+constexpr long kLargestKeptScale = 4;
+StyleGlyphs KeptStyles[kKeptStyles];
+uint64_t StyleClock = 0;
+
+void WalkStroke(int x0, int y0, int x1, int y1, std::vector<int16_t>& out) {
+    const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    const bool x_major = dx >= dy;
+    if (x_major ? x1 < x0 : y1 < y0) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+    }
+    const int major = x_major ? dx : dy, minor = x_major ? dy : dx;
+    const int minor_step = x_major ? (y0 < y1 ? 1 : -1) : (x0 < x1 ? 1 : -1);
+    long decision = 2L * minor - major;
+    int x = x0, y = y0;
+    for (int step = 0; step <= major; ++step) {
+        out.push_back(int16_t(x));
+        out.push_back(int16_t(y));
+        if (decision > 0) {
+            (x_major ? y : x) += minor_step;
+            decision -= 2L * major;
+        }
+        decision += 2L * minor;
+        (x_major ? x : y) += 1;
+    }
+}
+
+void MakeGlyphPixels(int index, const StrokeFont& font, std::vector<int16_t>& out) {
+    const int8_t* at = font.data + font.glyph_start[index];
+    const int8_t* end = font.data + font.glyph_start[index + 1];
+    const Scaling& across = StrokeScaling(font, FactorX(), true);
+    const Scaling& down = StrokeScaling(font, FactorY(), false);
+    const int baseline = down.Apply(font.baseline - font.cap_top);
+    const int left = at[0];
+    bool pen_down = false;
+    int last_x = 0, last_y = 0;
+    for (at += 2; at + 1 < end; at += 2) {
+        if (at[0] == kStrokePenUp) {
+            pen_down = false;
+            continue;
+        }
+        int sx, sy;
+        Place(0, 0, across.Apply(at[0] - left), baseline + down.Apply(at[1] - font.baseline), &sx,
+              &sy);
+        if (pen_down) WalkStroke(last_x, last_y, sx, sy, out);
+        pen_down = true;
+        last_x = sx;
+        last_y = sy;
+    }
+    // A pixel plotted again changes nothing: only its first time is kept, in its place.
+    std::unordered_set<uint32_t> seen;
+    size_t kept = 0;
+    for (size_t i = 0; i < out.size(); i += 2) {
+        const uint32_t key = uint32_t(uint16_t(out[i])) << 16 | uint16_t(out[i + 1]);
+        if (!seen.insert(key).second) continue;
+        out[kept++] = out[i];
+        out[kept++] = out[i + 1];
+    }
+    out.resize(kept);
+}
+
+// The kept glyphs of the current style, or null when its glyphs are too large to keep.
+StyleGlyphs* KeptGlyphs() {
+    const Factor fx = FactorX(), fy = FactorY();
+    if (fx.mult > kLargestKeptScale * fx.div || fy.mult > kLargestKeptScale * fy.div) {
+        return nullptr;
+    }
+    const StyleKey key{State.font, State.direction, fx.mult, fx.div, fy.mult, fy.div};
+    StyleGlyphs* oldest = &KeptStyles[0];
+    for (StyleGlyphs& style : KeptStyles) {
+        if (style.used != 0 && style.key == key) {
+            style.used = ++StyleClock;
+            return &style;
+        }
+        if (style.used < oldest->used) oldest = &style;
+    }
+    oldest->key = key;
+    oldest->used = ++StyleClock;
+    for (int i = 0; i < kStrokeGlyphs; ++i) {
+        oldest->made[i] = false;
+        oldest->pixels[i].clear();
+    }
+    return oldest;
+}
+
+void KeptStrokeChar(int x, int y, int along, uint8_t c, const StrokeFont& font,
+                    StyleGlyphs& style) {
+    const int index = GlyphIndex(c);
+    if (!style.made[index]) {
+        MakeGlyphPixels(index, font, style.pixels[index]);
+        style.made[index] = true;
+    }
+    int ox, oy;
+    Place(x, y, along, 0, &ox, &oy);
+    const std::vector<int16_t>& pixels = style.pixels[index];
+    for (size_t i = 0; i < pixels.size(); i += 2) {
+        PlotClipped(ox + pixels[i], oy + pixels[i + 1], State.colour);
+    }
+}
+
 void DrawText(int x, int y, const char* text) {
     if (!State.active || text == nullptr) return;
     const StrokeFont* font = Font();
@@ -214,11 +351,14 @@ void DrawText(int x, int y, const char* text) {
     ega::SetFunction(0);
     ega::BeginGather(State.colour);  // strokes overlap: each byte is written once
     const int sx = x + State.left, sy = y + State.top;
+    StyleGlyphs* const kept = font != nullptr ? KeptGlyphs() : nullptr;
     int along = 0;
     for (const char* p = text; *p != '\0'; ++p) {
         const uint8_t c = uint8_t(*p);
         if (font == nullptr) {
             BitmapChar(sx, sy, along, c);
+        } else if (kept != nullptr) {
+            KeptStrokeChar(sx, sy, along, c, *font, *kept);
         } else {
             StrokeChar(sx, sy, along, c, *font);
         }

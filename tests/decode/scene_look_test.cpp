@@ -68,5 +68,27 @@ TEST_F(SceneLookTest, TheFiftyLineScreenKeepsItsFontAndTakesTheColours) {
     EXPECT_EQ(machine->vga().dac[kTextDacMap[15]][2], 15 * 9 % 64);
 }
 
+TEST_F(SceneLookTest, TheFiftyLineScreenShowsFontsOfEightLinesOrFewerAsTheyAre) {
+    const std::string font = fm::PatternFont(8, 512), short_font = fm::PatternFont(6);
+    ASSERT_EQ(
+        XBIN_Load(File("F8.XB", fm::XBin(Grid(80, 1), {8, "", font, false, false, true})).c_str()),
+        0);
+    VideoMode = 1;
+    TXT_SetTextMode(50);
+    PIC_ApplyLook();
+    for (int s = 0; s < 8; ++s) {
+        EXPECT_EQ(FontByte(0, 'A', s), uint8_t(font['A' * 8 + s])) << s;
+        EXPECT_EQ(FontByte(1, 'A', s), uint8_t(font[(256 + 'A') * 8 + s])) << s;
+    }
+    EXPECT_EQ(machine->vga().seq[pc::SeqReg::kCharMapSelect], 0x04);
+    EXPECT_EQ(machine->vga().crtc[pc::CrtcReg::kMaxScanLine] & 0x1F, 7);  // still 8 lines
+    ASSERT_EQ(XBIN_Load(File("F6.XB", fm::XBin(Grid(80, 1), {6, "", short_font})).c_str()), 0);
+    TXT_SetTextMode(50);
+    PIC_ApplyLook();
+    VideoMode = 0;
+    EXPECT_EQ(FontByte(0, 'Z', 5), uint8_t(short_font['Z' * 6 + 5]));
+    EXPECT_EQ(FontByte(0, 'Z', 6), 0);
+}
+
 }  // namespace
 }  // namespace scenetest

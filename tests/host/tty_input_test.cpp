@@ -148,6 +148,7 @@ const GarbageCase kGarbageCases[] = {
     {"EscsBeforeAHighByteGo", {"\x1b\x1b\xf2['B"}, "['B"},
     {"EscBeforeABrokenCharacterGoes", {"x\x1b\x1b\xc3[.R"}, "x[.R"},
     {"EscsBeforeEscWaitForWhatFollows", {"a\x1b\x1b", "\x1b[.Rb"}, "ab"},
+    {"EscBeforeAHeldSequenceWaitsWithIt", {"\x1b\x1b[", "1$R[#S"}, "[#S"},
     {"EscBeforeEscAndAKeyPasses", {"\x1b\x1b[A"}, "\x1b\x1b[A"},
     {"MouseAndCursorReportsStillPass",
      {"\x1b[<0;10;5M\x1b[1;2R\x1b[?1u"},

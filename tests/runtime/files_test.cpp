@@ -171,4 +171,17 @@ TEST_F(RuntimeFilesTest, EnvironmentLookup) {
     EXPECT_EQ(rt::getenv("NOSUCHVARIABLE"), nullptr);
 }
 
+TEST_F(RuntimeFilesTest, MachineThatStartsNoProgramsHasNoHostShellOrSearchPath) {
+    pc::Profile p;
+    p.host_search_path = false;
+    pc::Machine quiet(p);
+    pc::SetCurrent(&quiet);
+    ASSERT_NE(rt::getenv("COMSPEC"), nullptr);
+    EXPECT_STREQ(rt::getenv("COMSPEC"), "C:\\COMMAND.COM");
+    ASSERT_NE(rt::getenv("PATH"), nullptr);
+    EXPECT_STREQ(rt::getenv("PATH"), "");
+    ASSERT_NE(rt::getenv("PROMPT"), nullptr);
+    pc::SetCurrent(m.get());
+}
+
 }  // namespace

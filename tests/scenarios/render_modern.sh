@@ -44,12 +44,19 @@ art eight.ans 'x' 80 2
 art nine.ans 'x' 80 4
 art vga50.ans 'x' 80 0 'IBM VGA50'
 art ega.ans 'x' 80 0 'IBM EGA'
+# A full block (DBh): its every pixel is the cell's foreground.
+art empty.ans '\x1b[1;;31m\xdb'
+art normal.ans '\x1b[1;32;41;22;49m\xdb '
+art numbered.ans '\x1b[44;38;5;5m\xdb '
+art bright.ans '\x1b[44;95m\xdb '
 
 "$render" -q blink.ans reverse.ans underline.ans ice.ans wide.ans eight.ans nine.ans \
-    vga50.ans ega.ans 2>err.txt || fail "the DOS reading: status $?: $(cat err.txt)"
+    vga50.ans ega.ans empty.ans normal.ans numbered.ans bright.ans 2>err.txt ||
+    fail "the DOS reading: status $?: $(cat err.txt)"
 mkdir modern ice
 "$render" -q --ansi=modern -o modern blink.ans reverse.ans underline.ans ice.ans wide.ans \
-    eight.ans nine.ans vga50.ans ega.ans 2>err.txt || fail "the modern reading: status $?: $(cat err.txt)"
+    eight.ans nine.ans vga50.ans ega.ans empty.ans normal.ans numbered.ans bright.ans 2>err.txt ||
+    fail "the modern reading: status $?: $(cat err.txt)"
 "$render" -q --ansi=modern -i -o ice blink.ans 2>err.txt || fail "modern with -i: $(cat err.txt)"
 
 # SGR 5: the blink bit, shown bright with -i (or the SAUCE iCE flag); DOS: a reset.
@@ -65,6 +72,19 @@ expect_pixel reverse.ans.png 4 4 000000 "DOS reading: 7 resets the colours"
 expect_pixel modern/underline.ans.png 4 4 aa0000 "modern: 4 keeps the colours"
 expect_pixel modern/underline.ans.png 22 4 aa0000 "modern: 21 and 24 keep the colours"
 expect_pixel underline.ans.png 4 4 000000 "DOS reading: 4 resets the colours"
+# Every number applies, an empty one is 0; DOS: the list ends at ";;".
+expect_pixel modern/empty.ans.png 4 4 aa0000 "modern: 1, then 0, then 31: red, not bold"
+expect_pixel empty.ans.png 4 4 ffffff "DOS reading: bold white, the list ended at ;;"
+# 22 is normal intensity, 49 the default background; DOS: 22 resets.
+expect_pixel modern/normal.ans.png 4 4 00aa00 "modern: 22 takes bold away"
+expect_pixel modern/normal.ans.png 13 4 000000 "modern: 49 is the default background"
+expect_pixel normal.ans.png 4 4 aaaaaa "DOS reading: 22 resets the colours"
+# 38;5;N takes its number with it (5 is not blink); 95 is a bright colour.
+expect_pixel modern/numbered.ans.png 4 4 aa00aa "modern: 38;5;5 is colour 5, magenta"
+expect_pixel modern/numbered.ans.png 13 4 0000aa "modern: the 5 of 38;5;5 does not reset"
+expect_pixel numbered.ans.png 13 4 000000 "DOS reading: 38 and 5 reset the colours"
+expect_pixel modern/bright.ans.png 4 4 ff55ff "modern: 95 is bright magenta"
+expect_pixel bright.ans.png 4 4 aaaaaa "DOS reading: 95 resets the foreground"
 # The SAUCE width, letter spacing and font name.
 expect_size modern/wide.ans.png "1188 16" "modern: the SAUCE width of 132 columns"
 expect_size wide.ans.png "720 16" "DOS reading: 80 columns whatever SAUCE says"

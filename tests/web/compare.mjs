@@ -187,14 +187,28 @@ async function main() {
         continue;
       }
       let differ = 0, first = -1;
+      const box = {left: shot.width, top: shot.height, right: -1, bottom: -1};
       for (let i = 0; i < shot.rgba.length; i += 4) {
         if (got.rgba[i] !== shot.rgba[i] || got.rgba[i + 1] !== shot.rgba[i + 1] ||
             got.rgba[i + 2] !== shot.rgba[i + 2]) {
           if (first < 0) first = i / 4;
           ++differ;
+          const x = (i / 4) % shot.width, y = Math.floor(i / 4 / shot.width);
+          box.left = Math.min(box.left, x);
+          box.right = Math.max(box.right, x);
+          box.top = Math.min(box.top, y);
+          box.bottom = Math.max(box.bottom, y);
         }
       }
-      if (differ > 0) {
+      // When the keys came at the user's pace, the run ended on some other frame than the
+      // script's, and the text cursor may be in the other half of its blink: one character
+      // cell (9x16) may differ there, nothing else.
+      const userTimed = spec.typed || spec.clicked;
+      const inOneCell = box.right - box.left < 9 && box.bottom - box.top < 16;
+      if (differ > 0 && userTimed && !(name in native.shots) && inOneCell) {
+        console.log(`${name}: ${shot.width}x${shot.height}, the same in the page but for the ` +
+            `cursor's blink (${differ} pixels at x ${box.left}, y ${box.top})`);
+      } else if (differ > 0) {
         fail(`${name}: ${differ} pixels differ, the first at x ${first % shot.width}, ` +
             `y ${Math.floor(first / shot.width)}`);
       } else {
