@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -88,6 +90,49 @@ TEST(SharpScaler, MatchesEnlargeThenSmoothForEveryUsualSize) {
     ExpectMatchesDefinition(20, 4, 33, 4);
     ExpectMatchesDefinition(1024, 768, 640, 480);
     ExpectMatchesDefinition(1440, 20, 400, 20);
+}
+
+// The same definition in the scaler's own integers: each output centre in 1/256ths of an
+// enlarged pixel, rounded, and each channel mixed as (a x (256 - w) + b x w + 128) / 256,
+// across and then down. Whichever vector instructions the processor runs the scaler with,
+// every pixel is this one exactly.
+struct ExactTap {
+    int s0, s1, weight;
+};
+ExactTap ExactSample(int j, int src, int dst) {
+    const int64_t k = std::max<int64_t>(1, (int64_t(dst) + src - 1) / src), big = k * src;
+    const int64_t u =
+        std::max<int64_t>(0, ((2 * int64_t(j) + 1) * big * 256 + dst) / (2 * int64_t(dst)) - 128);
+    const int s0 = int((u >> 8) / k), s1 = int(std::min<int64_t>(((u >> 8) + 1) / k, src - 1));
+    return {s0, s1, s1 == s0 ? 0 : int(u & 0xFF)};
+}
+
+TEST(SharpScaler, EveryPixelIsTheIntegerMixExactly) {
+    const int sizes[][4] = {{720, 400, 640, 480},   {720, 400, 1280, 960},  {720, 400, 1440, 1080},
+                            {640, 400, 1440, 1080}, {320, 200, 1440, 1080}, {640, 350, 1024, 768},
+                            {1024, 768, 800, 600},  {721, 400, 997, 600},   {20, 4, 33, 4},
+                            {17, 9, 50, 31},        {720, 400, 300, 200}};
+    for (const auto& size : sizes) {
+        const int sw = size[0], sh = size[1], dw = size[2], dh = size[3];
+        const std::vector<uint32_t> src = Pattern(sw, sh);
+        const std::vector<uint32_t> out = Scaled(src, sw, sh, dw, dh);
+        std::vector<ExactTap> columns;
+        for (int x = 0; x < dw; ++x) columns.push_back(ExactSample(x, sw, dw));
+        int wrong = 0;
+        for (int y = 0; y < dh; ++y) {
+            const ExactTap row = ExactSample(y, sh, dh);
+            for (int x = 0; x < dw; ++x) {
+                const ExactTap& c = columns[size_t(x)];
+                const auto across = [&](int sy) {
+                    const uint32_t* line = &src[size_t(sy) * size_t(sw)];
+                    return Blend(line[c.s0], line[c.s1], c.weight);
+                };
+                const uint32_t want = Blend(across(row.s0), across(row.s1), row.weight);
+                wrong += out[size_t(y) * size_t(dw) + size_t(x)] != want;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << sw << "x" << sh << " -> " << dw << "x" << dh;
+    }
 }
 
 TEST(SharpScaler, WholeFactorsCopyPixelsExactly) {

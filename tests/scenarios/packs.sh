@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Packs through the real program: a ZIP and an LHA pack browsed (a subfolder, a member
 # opened, ".." back out onto the pack's entry), "kolbrin PACK.ZIP" starting inside, a 7z
-# inside a ZIP, the pack read-only (Del, Alt-D, Alt-B say so, nothing is written), a
-# hostile pack confined, an encrypted member and a bomb refused with a message, a damaged
-# pack told; inside a 7z pack descriptions, SAUCE titles, letter jumps, tags and the VGA
-# view work.
+# inside a ZIP, a member's long name shown, the pack read-only (Del, Alt-D, Alt-B say so,
+# nothing is written), a hostile pack confined, an encrypted member and a bomb refused with
+# a message, a damaged pack told; inside a 7z pack descriptions, SAUCE titles, letter
+# jumps, tags and the VGA view work.
 source "$(dirname "$0")/common.bash"
 scenario_start kolbrin "$1" "$2"
 command -v bsdtar >/dev/null || fail "bsdtar (libarchive-tools) is not installed"
@@ -91,6 +91,18 @@ expect_name i4.txt 2 pics.7z "nested: out of the inner pack"
 [ "$(attr i4.txt 4 2)" = 1F ] || fail "nested: out of the inner pack, not on its entry"
 expect_name i5.txt 2 outer.zip "nested: out of the outer pack"
 [ "$(attr i5.txt 4 2)" = 1F ] || fail "nested: out of the outer pack, not on its entry"
+
+# A member whose name is no DOS name gets an alias, and its long name shows, marked, in the
+# description column and on the viewer's bar, as a host file's does.
+mkdir -p "$work/longsrc" "$work/longpack"
+printf '\033[1;32mlong one in a pack\033[0m\r\n' > "$work/longsrc/my own art piece 2024.ans"
+(cd "$work/longsrc" && bsdtar -cf "$work/longpack/LONG.ZIP" --format zip "my own art piece 2024.ans") ||
+    fail "cannot make the long-named pack"
+run "$work/longpack" "wait 10\ntap Enter\nwait 10\n$(shot g1)\ntap Enter\nwait 20\n$(shot g2)\ntap Esc\nwait 10\ntap Esc\nwait 10\n"
+row g1.txt 1 | grep -q "myo~2qhp.ans│                │~my own art piece 2024.ans" ||
+    fail "long name in a pack: not in the description column: $(row g1.txt 1)"
+row g2.txt 22 | grep -q " my own art piece 2024.ans " || fail "long name in a pack: not on the viewer's bar"
+grep -q "long one in a pack" "$work/g2.txt" || fail "long name in a pack: the member does not open"
 
 # Read-only: Del, Alt-D and Alt-B say so; nothing appears beside the pack or anywhere.
 run "$work/art" "wait 10\ntap Down\ntap Enter\nwait 10\ntap Down\ntap Del\nwait 5\n$(shot r1)\ntap Y\nwait 5\ncombo Alt+D\nwait 5\n$(shot r2)\ntap Space\nwait 5\ncombo Alt+B\nwait 5\n$(shot r3)\ntap Space\nwait 5\n$(shot r4)\ntap Esc\nwait 10\n"
