@@ -357,21 +357,16 @@ void TtyInputSplitter::Feed(const std::string& bytes, std::vector<InputPiece>* p
 }
 
 std::string TtyInputSplitter::Flush() {
-    // What is kept is an unfinished sequence; a character never finished is dropped, and so
-    // is a control string never ended.
+    // What is held is unfinished. Escs alone are the Esc key, and "ESC [" with parameter
+    // bytes goes as it stands (libtermkey takes it as Alt-[ and characters). Anything else
+    // is dropped: a control string never ended, a character never finished, a sequence
+    // holding what no key holds, or another Esc that libtermkey would start a sequence at.
     std::string kept;
-    if (pending_.size() >= 2 && pending_[0] == '\x1b' && StartsControlString(pending_[1])) {
-        pending_.clear();
-        return kept;
-    }
-    // A control sequence never ended that already holds what no key holds is dropped too.
-    if (pending_.size() >= 2 && pending_[0] == '\x1b' && pending_[1] == '[' &&
-        pending_.find_first_not_of("0123456789:;<=>?", 2) != std::string::npos) {
-        pending_.clear();
-        return kept;
-    }
-    for (char c : pending_) {
-        if (static_cast<unsigned char>(c) < 0x80) kept += c;
+    const size_t escs = pending_.find_first_not_of('\x1b');
+    if (escs == std::string::npos ||
+        (escs > 0 && pending_[escs] == '[' &&
+         pending_.find_first_not_of("0123456789:;<=>?", escs + 1) == std::string::npos)) {
+        kept = pending_;
     }
     pending_.clear();
     return kept;

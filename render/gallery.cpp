@@ -85,7 +85,7 @@ h1 { font-size: 1.4em; margin: 0; overflow-wrap: anywhere; }
 h2 { font-size: 1.1em; margin: 20px 16px 0; overflow-wrap: anywhere; }
 header p { margin: 4px 0 0; color: #a0a0aa; }
 a { color: #8cc4ff; }
-.grid { display: grid; gap: 12px; padding: 12px 16px;
+.grid { display: grid; gap: 12px; padding: 12px 16px; align-items: start;
   grid-template-columns: repeat(auto-fill, minmax(min(100%, %WIDTH%px), 1fr)); }
 figure { margin: 0; background: #1b1b22; border-radius: 6px; padding: 8px; min-width: 0; }
 figure img { display: block; max-width: 100%; height: auto; margin: 0 auto; background: #000;

@@ -149,6 +149,8 @@ const GarbageCase kGarbageCases[] = {
     {"EscBeforeABrokenCharacterGoes", {"x\x1b\x1b\xc3[.R"}, "x[.R"},
     {"EscsBeforeEscWaitForWhatFollows", {"a\x1b\x1b", "\x1b[.Rb"}, "ab"},
     {"EscBeforeAHeldSequenceWaitsWithIt", {"\x1b\x1b[", "1$R[#S"}, "[#S"},
+    {"ControlStringNeverEndedHoldingASequenceIsDroppedAtTheFlush", {"\x1b\x1b_\x1b[=A"}, ""},
+    {"EscsAndAnUnfinishedSequencePassAtTheFlush", {"\x1b\x1b[1;5"}, "\x1b\x1b[1;5"},
     {"EscBeforeEscAndAKeyPasses", {"\x1b\x1b[A"}, "\x1b\x1b[A"},
     {"MouseAndCursorReportsStillPass",
      {"\x1b[<0;10;5M\x1b[1;2R\x1b[?1u"},

@@ -132,7 +132,8 @@ wait_for "screen | grep -q 'Progress:'" || fail "50 lines: no viewer"
 sleep 0.3
 tm send-keys +
 wait_for "[ \$(screen | grep -c '▀') -gt 20 ]" || fail "50 lines: not half blocks: $(screen)"
-screen | tail -1 | grep -q 'Progress: .*\[00' || fail "50 lines: the status bar went: $(screen | tail -3)"
+# The status bar slides in again after the switch.
+wait_for "screen | tail -1 | grep -q 'Progress: .*\[00'" || fail "50 lines: the status bar went: $(screen | tail -3)"
 tm send-keys Escape
 expect_restored "50 lines" 0
 
