@@ -19,6 +19,7 @@
 #include "decode/zmr.h"
 #include "graphics/gif.h"
 #include "graphics/rip.h"
+#include "kits/svga/picture.h"
 #include "kits/svga/svgakit.h"
 #include "machine/dos.h"
 #include "machine/drives.h"
@@ -287,10 +288,13 @@ bool RenderSession::DecodeView(uint8_t type, const std::string& dos_path, CellPi
         uint8_t palette[768];
         GifPlacement place{};
         svgakit::Detect();
-        if (svgakit::GifInfo(dos_path.c_str(), &gif_w, &gif_h, &colours, palette) == 0 ||
-            !GIF_ChooseMode(uint16_t(gif_w), uint16_t(gif_h), &place)) {
+        if (svgakit::GifInfo(dos_path.c_str(), &gif_w, &gif_h, &colours, palette) == 0) {
             *error = "is not a GIF picture that Kolbrin can show";
             return false;
+        }
+        // Bigger than the largest mode: written as the viewer shows it, reduced to fit.
+        if (!GIF_ChooseMode(uint16_t(gif_w), uint16_t(gif_h), &place)) {
+            return ReducedPicture(dos_path, picture, error);
         }
         x = place.x;
         y = place.y;
@@ -343,6 +347,27 @@ bool RenderSession::DecodeView(uint8_t type, const std::string& dos_path, CellPi
     }
     picture->pixel_width = w;
     picture->pixel_height = h;
+    picture->columns = picture->lines = 0;
+    picture->cells.clear();
+    return true;
+}
+
+bool RenderSession::ReducedPicture(const std::string& dos_path, CellPicture* picture,
+                                   std::string* error) {
+    svgakit::IndexedPicture shown;
+    std::string why;
+    if (!svgakit::LoadPicture(dos_path.c_str(), 1024, 768, &shown, &why)) {
+        *error = "is not a GIF picture that Kolbrin can show (" + why + ")";
+        return false;
+    }
+    picture->pixel_palette.clear();
+    for (int i = 0; i < 256; ++i) {
+        picture->pixel_palette.push_back(
+            {shown.palette[3 * i], shown.palette[3 * i + 1], shown.palette[3 * i + 2]});
+    }
+    picture->pixels = shown.pixels;
+    picture->pixel_width = shown.width;
+    picture->pixel_height = shown.height;
     picture->columns = picture->lines = 0;
     picture->cells.clear();
     return true;

@@ -70,6 +70,8 @@ class RenderSession {
     void StartPicture();
     bool DecodeView(uint8_t type, const std::string& dos_path, CellPicture* picture,
                     std::string* error);
+    // A GIF bigger than every mode, reduced to fit 1024x768 as the viewer shows it.
+    bool ReducedPicture(const std::string& dos_path, CellPicture* picture, std::string* error);
 
     DecodeSettings settings_;
     ViewCapture capture_;

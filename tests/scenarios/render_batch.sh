@@ -40,11 +40,13 @@ cd - > /dev/null
 
 # Every file of a batch comes out byte for byte as it does alone, whatever came before it:
 # the samples, a short BIN and an empty one, in two orders (a BIN after longer pictures
-# once kept their lines).
+# once kept their lines). VISTA.GIF, too big for Kolbrin's largest mode, comes out reduced to
+# fit 1024 x 768 as the viewer shows it; a torn GIF is said and written nowhere.
 mkdir -p "$work/mix"
 cp "$samples"/*.ANS "$samples"/*.BIN "$samples"/*.ZMR "$samples"/*.ANM "$samples"/*.RIP \
     "$samples"/*.GIF "$work/mix/"
 head -c 640 "$samples/DUNES.BIN" > "$work/mix/SHORT.BIN"
+head -c 20 "$samples/MOON.GIF" > "$work/mix/TORN.GIF"
 : > "$work/mix/EMPTY.BIN"
 : > "$work/mix/EMPTY.ANS"
 files=$(cd "$work/mix" && ls)
@@ -54,8 +56,7 @@ for f in $files; do "$render" -q -o "$work/alone/" "$work/mix/$f" 2>> "$work/alo
 (cd "$work/mix" && "$render" -q -o "$work/backward/" $(ls -r) 2>> "$work/backward.txt")
 for f in $files; do
     if [ ! -e "$work/alone/$f.png" ]; then
-        # Too big for Kolbrin's largest mode, in a batch as alone.
-        [ "$f" = VISTA.GIF ] || fail "$f: no PNG alone ($(cat "$work/alone.txt"))"
+        [ "$f" = TORN.GIF ] || fail "$f: no PNG alone ($(cat "$work/alone.txt"))"
         [ ! -e "$work/forward/$f.png" ] && [ ! -e "$work/backward/$f.png" ] ||
             fail "$f: a PNG in a batch but none alone"
         continue
@@ -65,9 +66,11 @@ for f in $files; do
             fail "$f: rendered $order in a batch, not the PNG it is alone"
     done
 done
+size=$(python3 -c 'import struct, sys; print("%dx%d" % struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24]))' "$work/alone/VISTA.GIF.png")
+[ "$size" = 1024x768 ] || fail "VISTA.GIF: $size, not reduced to 1024x768"
 grep -c "is not a GIF picture that Kolbrin can show" "$work/forward.txt" > /dev/null ||
     fail "batch messages: $(cat "$work/forward.txt")"
-[ "$(cat "$work/alone.txt")" = "kolbrin-render: $work/mix/VISTA.GIF: is not a GIF picture that Kolbrin can show" ] ||
+[ "$(cat "$work/alone.txt")" = "kolbrin-render: $work/mix/TORN.GIF: is not a GIF picture that Kolbrin can show" ] ||
     fail "alone messages: $(cat "$work/alone.txt")"
 
 # Odd command lines: a missing -o directory is named as such (status 2); a message for a
