@@ -29,6 +29,11 @@ const cases = {
   'typed-keys': {program: 'kolbrin', script: 'typed_keys.script', typed: true, paced: true},
   // And the mouse: the same click made with the browser's mouse on the screen.
   'clicked': {program: 'kolbrin', script: 'clicked.script', clicked: true, paced: true},
+  // The keypad and a function key typed on the page, each step waiting for the screen the
+  // script snapshots after it.
+  'typed-keypad': {program: 'kolbrin', script: 'typed_keypad.script', typed: true, paced: true,
+    steps: [{keys: ['NumpadAdd'], shot: '../shots/fifty.png'},
+      {keys: ['F1', 'wait', 'Escape'], shot: '../shots/back.png'}]},
 };
 
 function snapshotNames(script) {
@@ -102,6 +107,47 @@ async function typeKeys(browser, url, spec, native) {
   });
 }
 
+// The steps of a typed case: each step's keys pressed on the page at a user's pace ('wait'
+// is three seconds, time for a page to open), then the screen waited for until it is the
+// step's snapshot, which the frame then on the screen stands for. Alt-X ends the run.
+async function typeSteps(browser, url, spec, native) {
+  return runPage(browser, `${url}/?program=${spec.program}`, {
+    before: async (page) => {
+      await page.waitForFunction(() => window.kolbrin && window.kolbrin.state === 'running' &&
+          window.kolbrin.frames >= 60, {timeout: 120000, polling: 100});
+      await page.evaluate(() => { window.typedFrames = {}; });
+      for (const step of spec.steps) {
+        for (const key of step.keys) {
+          if (key === 'wait') {
+            await new Promise((resolve) => setTimeout(resolve, 3000));
+            continue;
+          }
+          await page.keyboard.press(key, {delay: 50});
+          await new Promise((resolve) => setTimeout(resolve, 100));
+        }
+        await page.evaluate((data) => {
+          window.wanted = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+        }, native.shots[step.shot].rgba.toString('base64'));
+        const settled = () => {
+          const f = window.kolbrin.frame();
+          if (!f || f.rgba.length !== window.wanted.length) return false;
+          for (let i = 0; i < f.rgba.length; ++i) if (f.rgba[i] !== window.wanted[i]) return false;
+          return true;
+        };
+        await page.waitForFunction(settled, {timeout: 60000, polling: 200}).catch(() => {});
+        await page.evaluate((name) => { window.typedFrames[name] = window.kolbrin.frame(); },
+            step.shot);
+      }
+      await page.keyboard.down('Alt');
+      await page.keyboard.press('KeyX', {delay: 50});
+      await page.keyboard.up('Alt');
+    },
+    keep: async (page) => page.evaluate(() => {
+      Object.assign(window.kolbrin.snapshots, window.typedFrames);
+    }),
+  });
+}
+
 // clicked.script's right click made with the browser's mouse in the middle of the screen.
 async function clickMouse(browser, url, spec) {
   return runPage(browser, `${url}/?program=${spec.program}`, {
@@ -116,6 +162,7 @@ async function clickMouse(browser, url, spec) {
 }
 
 async function runWeb(browser, url, spec, native) {
+  if (spec.steps) return typeSteps(browser, url, spec, native);
   if (spec.typed) return typeKeys(browser, url, spec, native);
   if (spec.clicked) return clickMouse(browser, url, spec);
   const query = new URLSearchParams({program: spec.program, script: `/tests/${spec.script}`});
