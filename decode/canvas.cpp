@@ -10,6 +10,7 @@ constexpr int32_t kCellsPerPage = 8000;  // the page size BIN rows get
 int16_t Columns = 80;
 int32_t RowLimit = 0;
 int32_t RowsDrawn = 0;
+int32_t RowsWanted = 0;  // rows the file put cells on, kept or not
 int32_t CachedPage = -1;
 uint8_t* PageBytes = nullptr;
 
@@ -46,6 +47,7 @@ void CV_Begin(int32_t columns) {
     PageBytes = nullptr;
     RowLimit = std::min<int32_t>(LineLimit, kCanvasMaxRows);
     RowsDrawn = 0;
+    RowsWanted = 0;
     CV_X = CV_Y = 0;
     CV_Attribute = 7;
 }
@@ -55,7 +57,13 @@ int16_t CV_Columns() {
 }
 
 void CV_Put(int32_t x, int32_t y, uint8_t character, uint8_t attribute) {
-    if (x < 0 || y < 0 || x >= Columns || y >= RowLimit) return;
+    if (x < 0 || y < 0 || x >= Columns) return;
+    RowsWanted = std::max(RowsWanted, y + 1);
+    if (y >= RowLimit) {
+        // A cell past the store's last line: the picture is cut there, and says so.
+        if (!PictureCut && RowLimit > 0) LS_MarkCut(RowLimit);
+        return;
+    }
     uint8_t* cells = RowCells(y);
     cells[2 * x] = character;
     cells[2 * x + 1] = attribute;
@@ -82,6 +90,7 @@ bool CV_Full() {
 }
 
 void CV_ClearToLineEnd() {
+    if (CV_Y >= RowLimit) return;  // blanks past the last line lose nothing
     for (int32_t x = CV_X; x < Columns; ++x) CV_Put(x, CV_Y, ' ', CV_Attribute);
 }
 
@@ -90,9 +99,19 @@ void CV_ClearAll() {
     CachedPage = -1;
     PageBytes = nullptr;
     RowsDrawn = 0;
+    RowsWanted = 0;
     CV_X = CV_Y = 0;
 }
 
 int32_t CV_RowsDrawn() {
     return RowsDrawn;
+}
+
+int32_t CV_RowsWanted() {
+    return RowsWanted;
+}
+
+void CV_NoteStop(int32_t next) {
+    if (!CV_Full() || PictureCut || RowLimit <= 0) return;
+    if (next >= 0 && next != kEndOfFileMark) LS_MarkCut(RowLimit);
 }

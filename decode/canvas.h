@@ -39,6 +39,13 @@ void CV_ClearAll();
 // True when rows at and past the cursor can no longer be stored.
 bool CV_Full();
 
+// A stream decoder that stopped because the store is full gives the first byte after its
+// line ends (-1 at the end of the file): anything but the end marks the picture cut.
+constexpr int32_t kEndOfFileMark = 0x1A;
+void CV_NoteStop(int32_t next);
+// One more than the lowest row the file put a cell on, also past the store's last line
+// (where the picture is cut: PictureCut); a stream's cursor stops one row past that line.
+int32_t CV_RowsWanted();
 // One more than the lowest row a cell was put on (0 when nothing was), and the picture's
 // length as the viewers take it: that minus 1.
 int32_t CV_RowsDrawn();

@@ -104,6 +104,12 @@ int32_t PCB_Load(const char* path) {
                 break;
         }
     }
+    if (CV_Full()) {
+        int32_t next;
+        do next = Next();
+        while (next == kLineFeed || next == kCarriageReturn);
+        CV_NoteStop(next);
+    }
     SI_Close();
     PictureLength = CV_RowsDrawn() - 1;
     return PictureLength;

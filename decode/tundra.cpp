@@ -70,6 +70,12 @@ int32_t TND_Load(const char* path) {
         }
         Write(c);
     }
+    if (CV_Full()) {
+        int32_t next;
+        do next = SI_Next();
+        while (next == '\r' || next == '\n');
+        CV_NoteStop(next);
+    }
     SI_Close();
     PictureLength = CV_RowsDrawn() - 1;
     return PictureLength;

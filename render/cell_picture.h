@@ -24,7 +24,7 @@ struct CellPicture {
     // or 9; 0: no preference).
     int sauce_cell_width = 0;
     // A picture the line store's end cut short: the lines kept, and the lines the file has
-    // (0: not cut).
+    // (0: not cut, or not counted).
     int32_t cut_after = 0;
     int32_t file_lines = 0;
     // The file's SAUCE record's text fields as they are (CP437, blank padded), when it has

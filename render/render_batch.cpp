@@ -124,6 +124,10 @@ RenderResult RenderOne(RenderSession& session, const RenderOptions& options,
         result.notes.push_back("cut after line " + std::to_string(picture.cut_after) + " of its " +
                                std::to_string(picture.file_lines) +
                                " lines: the line store holds no more");
+    } else if (picture.cut_after > 0) {
+        // A stream whose length is not counted: where it was cut is known, not how long it is.
+        result.notes.push_back("cut after line " + std::to_string(picture.cut_after) +
+                               ": the line store holds no more");
     }
     return result;
 }

@@ -15,6 +15,7 @@
 #include "decode/anim.h"
 #include "decode/ansi.h"
 #include "decode/bin.h"
+#include "decode/canvas.h"
 #include "decode/scene.h"
 #include "decode/zmr.h"
 #include "graphics/gif.h"
@@ -514,6 +515,12 @@ bool RenderSession::Decode(const std::string& host_path, CellPicture* picture, s
             TakeLook(machine_->vga(), picture);
             TakeStore(picture);
             TakeOwnLook(picture);
+            if (PictureCut) {
+                picture->cut_after = PictureCutAt;
+                // An XBin's header gives its length; the other decoders stop at the store's
+                // end, so their length is not known.
+                if (type == FT_XBIN) picture->file_lines = std::max(PictureCutAt, CV_RowsWanted());
+            }
             return true;
         default:
             *error =

@@ -1,6 +1,9 @@
 // XBin, Artworx ADF and iCE Draw: header, runs, font and palette as the files give them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "decode/canvas.h"
 #include "tests/decode/scene_fixture.h"
 
 namespace scenetest {
@@ -178,6 +181,49 @@ TEST_F(IdfTest, ARunCutShortEndsThePicture) {
     ASSERT_EQ(IDF_Load(File("CUT.IDF", file).c_str()), 0);
     EXPECT_EQ(At(0, 0), (Cell{'X', 7}));
     EXPECT_EQ(At(1, 0), (Cell{0, 0}));
+}
+
+}  // namespace
+}  // namespace scenetest
+
+namespace scenetest {
+namespace {
+
+// A picture longer than the line store holds keeps its first lines and says where it was
+// cut, as ANSI and BIN pictures do; one that just fits is not cut.
+class SceneCutTest : public XBinTest {
+  protected:
+    // The rows an 80-column picture can keep: the store's lines once it has that geometry.
+    int Limit() {
+        XBIN_Load(File("ONE.XB", fm::XBin(Grid(80, 1, Cell{'#', 0x1E}), {})).c_str());
+        return std::min<int>(int32_t(LineLimit), kCanvasMaxRows);
+    }
+};
+
+TEST_F(SceneCutTest, XBinLongerThanTheStoreIsCutAtItsLastLine) {
+    const int limit = Limit();
+    ASSERT_GT(limit, 0);
+    XBIN_Load(File("LONG.XB", fm::XBin(Grid(80, limit + 3, Cell{'#', 0x1E}), {})).c_str());
+    EXPECT_EQ(PictureCut, 1);
+    EXPECT_EQ(PictureCutAt, limit);
+    EXPECT_EQ(CV_RowsWanted(), limit + 3);
+}
+
+TEST_F(SceneCutTest, XBinThatJustFitsIsNotCut) {
+    const int limit = Limit();
+    XBIN_Load(File("FULL.XB", fm::XBin(Grid(80, limit, Cell{'#', 0x1E}), {})).c_str());
+    EXPECT_EQ(PictureCut, 0);
+}
+
+TEST_F(SceneCutTest, StreamPastTheStoresEndIsCutButALastLineEndIsNot) {
+    const int limit = Limit();
+    std::string just_fits;
+    for (int y = 0; y < limit; ++y) just_fits += "x\r\n";
+    PCB_Load(File("FITS.PCB", just_fits).c_str());
+    EXPECT_EQ(PictureCut, 0);
+    PCB_Load(File("LONG.PCB", just_fits + "more\r\n").c_str());
+    EXPECT_EQ(PictureCut, 1);
+    EXPECT_EQ(PictureCutAt, limit);
 }
 
 }  // namespace

@@ -31,6 +31,22 @@ python3 -c "open('FULL.ANS','w').write(''.join('line %d\r\n' % i for i in range(
 "$render" FULL.ANS 2> err.txt || fail "FULL.ANS: status $?"
 [ -s err.txt ] && fail "FULL.ANS: $(cat err.txt)"
 
+# The scene's formats say it too: an XBin's header gives its length, a PCBoard stream's is
+# not counted.
+python3 - <<'PY'
+import struct
+with open('LONG.XB', 'wb') as f:
+    f.write(b'XBIN\x1a' + struct.pack('<HHB', 80, 13000, 16) + bytes([0]))
+    f.write(bytes([0x41, 0x1E]) * 80 * 13000)
+with open('LONG.PCB', 'w') as f:
+    f.write('@X1Fline\r\n' * 13000)
+PY
+"$render" LONG.XB LONG.PCB 2> err.txt || fail "scene formats cut: status $?"
+expected="kolbrin-render: LONG.XB: cut after line 12800 of its 13000 lines: the line store holds no more
+kolbrin-render: LONG.PCB: cut after line 12800: the line store holds no more
+kolbrin-render: 2 of 2 pictures written"
+[ "$(cat err.txt)" = "$expected" ] || fail "scene formats cut: $(cat err.txt)"
+
 # On a terminal: the bar, then the summary on a line of its own.
 mkdir -p batch
 for i in 1 2 3 4 5 6; do cp "$samples/KOLBRIN.ANS" "batch/K$i.ANS"; done
