@@ -422,8 +422,9 @@ int16_t VIEW_TextViewer() {
     StatusCounter = 1;
     if (DebugMode) {
         if (PictureCut) {
-            DBG_Log("VIEW_TextViewer: %d lines long, cut: the line store holds no more.\n",
-                    int(PictureLength));
+            // The same count as the status bar's note: the lines kept.
+            DBG_Log("VIEW_TextViewer: cut after %ld lines: the line store holds no more.\n",
+                    long(PictureCutAt));
         } else {
             DBG_Log("VIEW_TextViewer: This picture is %d lines long.\n", int(PictureLength));
         }

@@ -55,7 +55,7 @@ row c1.txt 24 | grep -q "Cut after 12416 lines: the line store holds no more of 
     fail "cut: not on the status bar: $(row c1.txt 24)"
 row c1.txt 23 | grep -q "12415/12415" || fail "cut: not at the end: $(row c1.txt 23)"
 run "$work/long" "wait 10\ntap Enter\nwait 40\n$(shot c2)\ntap Space\nwait 20\ntap Esc\nwait 10\ntap Esc\nwait 10\n" -D
-grep -q "12415 lines long, cut: the line store holds no more" "$work/c2.txt" ||
+grep -q "cut after 12416 lines: the line store holds no more" "$work/c2.txt" ||
     fail "cut: not in the debug log"
 
 # A member whose compressed data is damaged, and a host file without read permission (run
