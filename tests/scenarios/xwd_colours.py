@@ -43,8 +43,8 @@ def main():
     if args[:1] == ['--png']:
         write_png(args[1], width, height, rows)
         args = args[2:]
-    for spec in args:
-        name, ranges = spec.split('=')
+    for wanted in args:
+        name, ranges = wanted.split('=')
         bounds = [tuple(int(v) for v in r.split('-')) for r in ranges.split(',')]
         count = sum(1 for row in rows for p in row
                     if all(lo <= c <= hi for c, (lo, hi) in zip(p, bounds)))

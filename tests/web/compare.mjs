@@ -41,26 +41,26 @@ function snapshotNames(script) {
       .map((line) => line.trim().match(/^snapshot\s+(.+)$/i)).filter(Boolean).map((m) => m[1]);
 }
 
-function runNative(build, site, spec) {
+function runNative(build, site, testCase) {
   const work = mkdtempSync(join(tmpdir(), 'kolbrin-web-native-'));
   try {
     const art = join(work, 'art'), prog = join(work, 'prog');
     cpSync(join(site, 'art'), art, {recursive: true});
-    for (const name of spec.added || []) copyFileSync(join(here, name), join(art, name));
+    for (const name of testCase.added || []) copyFileSync(join(here, name), join(art, name));
     mkdirSync(prog);
     mkdirSync(join(work, 'shots'));
     // The page's drive D: holds the program's own file; here a copy of the native one.
-    copyFileSync(join(build, spec.program), join(prog, spec.program));
+    copyFileSync(join(build, testCase.program), join(prog, testCase.program));
     // The screen the run ends on, to hold against the page's window.kolbrin.frame().
     const end = join(work, 'shots', 'end.png');
     const args = ['--display=headless', `--mount=C:${art}`, `--mount=D:${prog}`,
-      `--script=${join(here, spec.script)}`, `--snapshot=${end}`];
-    if (spec.open) args.push(spec.open);
-    const run = spawnSync(join(prog, spec.program), args, {cwd: art, encoding: 'utf8',
+      `--script=${join(here, testCase.script)}`, `--snapshot=${end}`];
+    if (testCase.open) args.push(testCase.open);
+    const run = spawnSync(join(prog, testCase.program), args, {cwd: art, encoding: 'utf8',
       timeout: 120000});
     if (run.error) throw run.error;
     const shots = {};
-    for (const name of snapshotNames(spec.script)) {
+    for (const name of snapshotNames(testCase.script)) {
       shots[name] = readPng(join(art, name));
     }
     return {status: run.status, stdout: run.stdout, stderr: run.stderr, shots,
@@ -73,9 +73,9 @@ function runNative(build, site, spec) {
 // The keys of typed_keys.script pressed on the page as a user would, at a user's pace:
 // the run's frames then depend on when they came, so the picture the keys open is the one
 // the screen settles on, and Alt-X must end the run.
-async function typeKeys(browser, url, spec, native) {
+async function typeKeys(browser, url, testCase, native) {
   const opened = native.shots['../shots/opened.png'];
-  return runPage(browser, `${url}/?program=${spec.program}`, {
+  return runPage(browser, `${url}/?program=${testCase.program}`, {
     before: async (page) => {
       await page.waitForFunction(() => window.kolbrin && window.kolbrin.state === 'running' &&
           window.kolbrin.frames >= 60, {timeout: 120000, polling: 100});
@@ -110,13 +110,13 @@ async function typeKeys(browser, url, spec, native) {
 // The steps of a typed case: each step's keys pressed on the page at a user's pace ('wait'
 // is three seconds, time for a page to open), then the screen waited for until it is the
 // step's snapshot, which the frame then on the screen stands for. Alt-X ends the run.
-async function typeSteps(browser, url, spec, native) {
-  return runPage(browser, `${url}/?program=${spec.program}`, {
+async function typeSteps(browser, url, testCase, native) {
+  return runPage(browser, `${url}/?program=${testCase.program}`, {
     before: async (page) => {
       await page.waitForFunction(() => window.kolbrin && window.kolbrin.state === 'running' &&
           window.kolbrin.frames >= 60, {timeout: 120000, polling: 100});
       await page.evaluate(() => { window.typedFrames = {}; });
-      for (const step of spec.steps) {
+      for (const step of testCase.steps) {
         for (const key of step.keys) {
           if (key === 'wait') {
             await new Promise((resolve) => setTimeout(resolve, 3000));
@@ -149,8 +149,8 @@ async function typeSteps(browser, url, spec, native) {
 }
 
 // clicked.script's right click made with the browser's mouse in the middle of the screen.
-async function clickMouse(browser, url, spec) {
-  return runPage(browser, `${url}/?program=${spec.program}`, {
+async function clickMouse(browser, url, testCase) {
+  return runPage(browser, `${url}/?program=${testCase.program}`, {
     before: async (page) => {
       await page.waitForFunction(() => window.kolbrin && window.kolbrin.state === 'running' &&
           window.kolbrin.frames >= 60, {timeout: 120000, polling: 100});
@@ -161,33 +161,33 @@ async function clickMouse(browser, url, spec) {
   });
 }
 
-async function runWeb(browser, url, spec, native) {
-  if (spec.steps) return typeSteps(browser, url, spec, native);
-  if (spec.typed) return typeKeys(browser, url, spec, native);
-  if (spec.clicked) return clickMouse(browser, url, spec);
-  const query = new URLSearchParams({program: spec.program, script: `/tests/${spec.script}`});
-  const added = spec.dropped || spec.picked;
-  if (spec.open && !added) query.set('open', spec.open);
-  if (!spec.paced) query.set('pace', 'off');
+async function runWeb(browser, url, testCase, native) {
+  if (testCase.steps) return typeSteps(browser, url, testCase, native);
+  if (testCase.typed) return typeKeys(browser, url, testCase, native);
+  if (testCase.clicked) return clickMouse(browser, url, testCase);
+  const query = new URLSearchParams({program: testCase.program, script: `/tests/${testCase.script}`});
+  const added = testCase.dropped || testCase.picked;
+  if (testCase.open && !added) query.set('open', testCase.open);
+  if (!testCase.paced) query.set('pace', 'off');
   if (!added) return runPage(browser, `${url}/?${query}`);
   const firstRunGoing = (page) => page.waitForFunction(() => window.kolbrin &&
       window.kolbrin.runs === 1 &&
       (window.kolbrin.state === 'running' || window.kolbrin.state === 'ended'),
   {timeout: 120000, polling: 100});
-  if (spec.picked) {
+  if (testCase.picked) {
     // The page's "Open files..." picker, given the files as a user would choose them.
     return runPage(browser, `${url}/?${query}`, {
       before: async (page) => {
         await firstRunGoing(page);
         const picker = await page.$('#picker');
-        await picker.uploadFile(...spec.added.map((name) => join(here, name)));
+        await picker.uploadFile(...testCase.added.map((name) => join(here, name)));
       },
       runs: 2,
     });
   }
   // The files are dropped on the screen while the first run is going: that run is broken
   // off, and the next one starts with the first dropped file open.
-  const files = (spec.added || []).map((name) => ({name,
+  const files = (testCase.added || []).map((name) => ({name,
     data: readFileSync(join(here, name)).toString('base64')}));
   return runPage(browser, `${url}/?${query}`, {
     before: async (page) => {
@@ -210,15 +210,15 @@ async function runWeb(browser, url, spec, native) {
 
 async function main() {
   const [site, build, id] = process.argv.slice(2);
-  const spec = cases[id];
-  if (!spec) throw new Error(`no case '${id}'; cases: ${Object.keys(cases).join(', ')}`);
-  const native = runNative(build, site, spec);
+  const testCase = cases[id];
+  if (!testCase) throw new Error(`no case '${id}'; cases: ${Object.keys(cases).join(', ')}`);
+  const native = runNative(build, site, testCase);
   const server = await serve({'/': site, '/tests/': here});
   const {browser, close} = await launch();
   let failures = 0;
   const fail = (text) => { console.log(`FAIL: ${text}`); ++failures; };
   try {
-    const web = await runWeb(browser, server.url, spec, native);
+    const web = await runWeb(browser, server.url, testCase, native);
     if (web.state !== 'ended') fail(`the page did not end its run: ${web.state} ${web.error || ''}`);
     for (const problem of web.problems) fail(`page error: ${problem}`);
     if (web.status !== native.status) {
@@ -250,7 +250,7 @@ async function main() {
       // When the keys came at the user's pace, the run ended on some other frame than the
       // script's, and the text cursor may be in the other half of its blink: one character
       // cell (9x16) may differ there, nothing else.
-      const userTimed = spec.typed || spec.clicked;
+      const userTimed = testCase.typed || testCase.clicked;
       const inOneCell = box.right - box.left < 9 && box.bottom - box.top < 16;
       if (differ > 0 && userTimed && !(name in native.shots) && inOneCell) {
         console.log(`${name}: ${shot.width}x${shot.height}, the same in the page but for the ` +
