@@ -41,8 +41,11 @@ int32_t ADF_Load(const char* path) {
         CV_Put(at % kColumns, at / kColumns, cell[0], cell[1]);
         CV_Y = at / kColumns;
     }
-    uint8_t more[2];
-    if (CV_Full() && SI_Read(more, 2)) CV_NoteStop(more[0]);
+    // Any whole cell past the store's end is a cut.
+    CV_NoteStop([] {
+        uint8_t cell[2];
+        return SI_Read(cell, 2) ? int32_t(0) : int32_t(-1);
+    });
     SI_Close();
     PictureLength = CV_RowsDrawn() - 1;
     return PictureLength;

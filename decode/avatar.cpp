@@ -11,25 +11,11 @@
 
 namespace {
 
-constexpr int32_t kTab = 9, kLineFeed = 10, kClear = 12, kCarriageReturn = 13, kCommand = 22,
-                  kRepeat = 25, kEndMark = 26;
+constexpr int32_t kClear = 12, kCommand = 22, kRepeat = 25, kEndMark = 26;
 constexpr int kPatternRoom = 256;
 
 void Character(int32_t c) {
-    switch (c) {
-        case kLineFeed:
-            CV_NewLine();
-            break;
-        case kCarriageReturn:
-            CV_X = 0;
-            break;
-        case kTab:
-            CV_MoveTo((CV_X + 8) & ~7, CV_Y);
-            break;
-        default:
-            CV_Write(uint8_t(c));
-            break;
-    }
+    CV_Text(c);
 }
 
 // A ^V command; false when the file ends inside it.
@@ -106,12 +92,7 @@ int32_t AVT_Load(const char* path) {
             Character(c);
         }
     }
-    if (CV_Full()) {
-        int32_t next;
-        do next = SI_Next();
-        while (next == '\r' || next == '\n');
-        CV_NoteStop(next);
-    }
+    CV_NoteStop(SI_Next);
     SI_Close();
     PictureLength = CV_RowsDrawn() - 1;
     return PictureLength;

@@ -111,7 +111,27 @@ int32_t CV_RowsWanted() {
     return RowsWanted;
 }
 
-void CV_NoteStop(int32_t next) {
+void CV_Text(int32_t c) {
+    switch (c) {
+        case '\n':
+            CV_NewLine();
+            break;
+        case '\r':
+            CV_X = 0;
+            break;
+        case '\t':
+            CV_MoveTo((CV_X + 8) & ~7, CV_Y);
+            break;
+        default:
+            CV_Write(uint8_t(c));
+            break;
+    }
+}
+
+void CV_NoteStop(int32_t (*next_byte)()) {
     if (!CV_Full() || PictureCut || RowLimit <= 0) return;
+    int32_t next;
+    do next = next_byte();
+    while (next == '\r' || next == '\n');
     if (next >= 0 && next != kEndOfFileMark) LS_MarkCut(RowLimit);
 }

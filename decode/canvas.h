@@ -39,10 +39,13 @@ void CV_ClearAll();
 // True when rows at and past the cursor can no longer be stored.
 bool CV_Full();
 
-// A stream decoder that stopped because the store is full gives the first byte after its
-// line ends (-1 at the end of the file): anything but the end marks the picture cut.
+// A plain character of a text stream: LF a new line, CR column 0, Tab the next multiple of
+// 8, anything else written at the cursor.
+void CV_Text(int32_t c);
+// After a stream decoder stops: when the store is full and `next_byte` (-1 at the file's
+// end) gives anything but line ends and the end mark, the picture is marked cut.
 constexpr int32_t kEndOfFileMark = 0x1A;
-void CV_NoteStop(int32_t next);
+void CV_NoteStop(int32_t (*next_byte)());
 // One more than the lowest row the file put a cell on, also past the store's last line
 // (where the picture is cut: PictureCut); a stream's cursor stops one row past that line.
 int32_t CV_RowsWanted();

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int32_t kTab = 9, kLineFeed = 10, kCarriageReturn = 13, kEndMark = 26;
+constexpr int32_t kEndMark = 26;
 constexpr int kLookahead = 8;  // "@POS:nn@" and "@CLS@" fit
 
 // The bytes read ahead of the one being decoded.
@@ -89,27 +89,9 @@ int32_t PCB_Load(const char* path) {
         const int32_t c = Next();
         if (c < 0 || c == kEndMark) break;
         if (c == '@' && Code()) continue;
-        switch (c) {
-            case kLineFeed:
-                CV_NewLine();
-                break;
-            case kCarriageReturn:
-                CV_X = 0;
-                break;
-            case kTab:
-                CV_MoveTo((CV_X + 8) & ~7, CV_Y);
-                break;
-            default:
-                CV_Write(uint8_t(c));
-                break;
-        }
+        CV_Text(c);
     }
-    if (CV_Full()) {
-        int32_t next;
-        do next = Next();
-        while (next == kLineFeed || next == kCarriageReturn);
-        CV_NoteStop(next);
-    }
+    CV_NoteStop(Next);
     SI_Close();
     PictureLength = CV_RowsDrawn() - 1;
     return PictureLength;

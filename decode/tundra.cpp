@@ -70,12 +70,7 @@ int32_t TND_Load(const char* path) {
         }
         Write(c);
     }
-    if (CV_Full()) {
-        int32_t next;
-        do next = SI_Next();
-        while (next == '\r' || next == '\n');
-        CV_NoteStop(next);
-    }
+    CV_NoteStop(SI_Next);
     SI_Close();
     PictureLength = CV_RowsDrawn() - 1;
     return PictureLength;
