@@ -26,14 +26,16 @@ const cases = {
   'picked-pack': {program: 'kolbrin', script: 'picked_pack.script', open: 'PICKED.ZIP',
     added: ['PICKED.ZIP'], picked: true},
   // The page runs no script here: the same keys are typed on the browser's keyboard.
-  'typed-keys': {program: 'kolbrin', script: 'typed_keys.script', typed: true, paced: true},
+  'typed-keys': {program: 'kolbrin', script: 'typed_keys.script', typed: true, paced: true,
+    steps: [{keys: ['ArrowDown', 'ArrowDown', 'Enter'], shot: '../shots/opened.png'},
+      {keys: ['Escape', 'wait 1000']}]},
   // And the mouse: the same click made with the browser's mouse on the screen.
   'clicked': {program: 'kolbrin', script: 'clicked.script', clicked: true, paced: true},
   // The keypad and a function key typed on the page, each step waiting for the screen the
   // script snapshots after it.
   'typed-keypad': {program: 'kolbrin', script: 'typed_keypad.script', typed: true, paced: true,
     steps: [{keys: ['NumpadAdd'], shot: '../shots/fifty.png'},
-      {keys: ['F1', 'wait', 'Escape'], shot: '../shots/back.png'}]},
+      {keys: ['F1', 'wait 3000', 'Escape'], shot: '../shots/back.png'}]},
 };
 
 function snapshotNames(script) {
@@ -70,46 +72,11 @@ function runNative(build, site, testCase) {
   }
 }
 
-// The keys of typed_keys.script pressed on the page as a user would, at a user's pace:
-// the run's frames then depend on when they came, so the picture the keys open is the one
-// the screen settles on, and Alt-X must end the run.
-async function typeKeys(browser, url, testCase, native) {
-  const opened = native.shots['../shots/opened.png'];
-  return runPage(browser, `${url}/?program=${testCase.program}`, {
-    before: async (page) => {
-      await page.waitForFunction(() => window.kolbrin && window.kolbrin.state === 'running' &&
-          window.kolbrin.frames >= 60, {timeout: 120000, polling: 100});
-      for (const key of ['ArrowDown', 'ArrowDown', 'Enter']) {
-        await page.keyboard.press(key, {delay: 50});
-        await new Promise((resolve) => setTimeout(resolve, 100));
-      }
-      await page.evaluate((data) => {
-        window.wanted = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
-      }, opened.rgba.toString('base64'));
-      const settled = () => {
-        const f = window.kolbrin.frame();
-        if (!f || f.rgba.length !== window.wanted.length) return false;
-        for (let i = 0; i < f.rgba.length; ++i) if (f.rgba[i] !== window.wanted[i]) return false;
-        return true;
-      };
-      await page.waitForFunction(settled, {timeout: 60000, polling: 200}).catch(() => {});
-      // The frame now on the screen stands for the snapshot: the same or told apart below.
-      await page.evaluate(() => { window.typedFrame = window.kolbrin.frame(); });
-      await page.keyboard.press('Escape', {delay: 50});
-      await new Promise((resolve) => setTimeout(resolve, 1000));
-      await page.keyboard.down('Alt');
-      await page.keyboard.press('KeyX', {delay: 50});
-      await page.keyboard.up('Alt');
-    },
-    keep: async (page) => page.evaluate(() => {
-      window.kolbrin.snapshots['../shots/opened.png'] = window.typedFrame;
-    }),
-  });
-}
-
-// The steps of a typed case: each step's keys pressed on the page at a user's pace ('wait'
-// is three seconds, time for a page to open), then the screen waited for until it is the
-// step's snapshot, which the frame then on the screen stands for. Alt-X ends the run.
+// The steps of a typed case: each step's keys pressed on the page at a user's pace ('wait N'
+// pauses N ms, time for a page to open); then, where the step names a snapshot, the screen
+// is waited for until it is that snapshot, and the frame then on the screen stands for it
+// (the same, or told apart below). The run's frames depend on when the keys came, so this is
+// how the page's pictures are taken. Alt-X ends the run.
 async function typeSteps(browser, url, testCase, native) {
   return runPage(browser, `${url}/?program=${testCase.program}`, {
     before: async (page) => {
@@ -118,13 +85,14 @@ async function typeSteps(browser, url, testCase, native) {
       await page.evaluate(() => { window.typedFrames = {}; });
       for (const step of testCase.steps) {
         for (const key of step.keys) {
-          if (key === 'wait') {
-            await new Promise((resolve) => setTimeout(resolve, 3000));
+          if (key.startsWith('wait ')) {
+            await new Promise((resolve) => setTimeout(resolve, Number(key.slice(5))));
             continue;
           }
           await page.keyboard.press(key, {delay: 50});
           await new Promise((resolve) => setTimeout(resolve, 100));
         }
+        if (!step.shot) continue;
         await page.evaluate((data) => {
           window.wanted = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
         }, native.shots[step.shot].rgba.toString('base64'));
@@ -163,7 +131,6 @@ async function clickMouse(browser, url, testCase) {
 
 async function runWeb(browser, url, testCase, native) {
   if (testCase.steps) return typeSteps(browser, url, testCase, native);
-  if (testCase.typed) return typeKeys(browser, url, testCase, native);
   if (testCase.clicked) return clickMouse(browser, url, testCase);
   const query = new URLSearchParams({program: testCase.program, script: `/tests/${testCase.script}`});
   const added = testCase.dropped || testCase.picked;
