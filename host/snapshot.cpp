@@ -33,11 +33,10 @@ bool WriteFile(const std::string& path, const std::string& contents, std::string
 
 }  // namespace
 
-bool WritePng(const pc::Frame& frame, const std::string& path, std::string* error) {
+std::string PngBytes(const pc::Frame& frame) {
     if (frame.width <= 0 || frame.height <= 0 ||
         frame.pixels.size() != size_t(frame.width) * size_t(frame.height)) {
-        *error = "cannot write '" + path + "': the frame is empty";
-        return false;
+        return {};
     }
     std::vector<uint8_t> rgb;
     rgb.reserve(frame.pixels.size() * 3);
@@ -52,12 +51,27 @@ bool WritePng(const pc::Frame& frame, const std::string& path, std::string* erro
     image.width = png_uint_32(frame.width);
     image.height = png_uint_32(frame.height);
     image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
-        *error = "cannot write '" + path + "': " + image.message;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) {
         png_image_free(&image);
+        return {};
+    }
+    std::string png(size, '\0');
+    if (!png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return {};
+    }
+    png.resize(size);
+    return png;
+}
+
+bool WritePng(const pc::Frame& frame, const std::string& path, std::string* error) {
+    const std::string png = PngBytes(frame);
+    if (png.empty()) {
+        *error = "cannot write '" + path + "': the frame is empty";
         return false;
     }
-    return true;
+    return WriteFile(path, png, error);
 }
 
 std::string FormatTextDump(const pc::TextDump& dump) {

@@ -13,6 +13,8 @@ namespace host {
 
 // Writes the frame as an 8-bit RGB PNG. Returns false with a message on failure.
 bool WritePng(const pc::Frame& frame, const std::string& path, std::string* error);
+// The frame as an 8-bit RGB PNG in memory; empty for an empty frame.
+std::string PngBytes(const pc::Frame& frame);
 
 // The text dump: one line of characters per screen row (code page 437 shown as Unicode,
 // character 0 as a blank), an empty line, then one line per row of attributes, two

@@ -1,7 +1,6 @@
 #include "host/tty_pictures.h"
 
 #include <glib.h>
-#include <png.h>
 
 #include <cstring>
 #include <vector>
@@ -18,38 +17,6 @@ std::string Base64(const std::string& bytes) {
 }
 
 }  // namespace
-
-std::string PngBytes(const pc::Frame& frame) {
-    if (frame.width <= 0 || frame.height <= 0 ||
-        frame.pixels.size() != size_t(frame.width) * size_t(frame.height)) {
-        return {};
-    }
-    std::vector<uint8_t> rgb;
-    rgb.reserve(frame.pixels.size() * 3);
-    for (uint32_t pixel : frame.pixels) {
-        rgb.push_back(uint8_t(pixel >> 16));
-        rgb.push_back(uint8_t(pixel >> 8));
-        rgb.push_back(uint8_t(pixel));
-    }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(frame.width);
-    image.height = png_uint_32(frame.height);
-    image.format = PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return {};
-    }
-    std::string png(size, '\0');
-    if (!png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return {};
-    }
-    png.resize(size);
-    return png;
-}
 
 std::string KittyPicture(const std::string& png, int columns, int rows) {
     constexpr size_t kChunk = 4096;

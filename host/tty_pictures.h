@@ -4,12 +4,9 @@
 #pragma once
 #include <string>
 
-#include "machine/frame.h"
+#include "host/snapshot.h"
 
 namespace host {
-
-// The frame as an 8-bit RGB PNG in memory; empty for an empty frame.
-std::string PngBytes(const pc::Frame& frame);
 
 // A kitty picture (f=100) shown over columns x rows cells from the cursor, which stays
 // where it is; the terminal answers nothing (q=2). Sent in chunks of 4,096 base64 bytes,
