@@ -38,23 +38,8 @@ int ReadBytes(GifFileType* gif, GifByteType* out, int count) {
 }
 
 bool ReadFile(const char* path, std::vector<uint8_t>* bytes) {
-    if (path == nullptr) return false;
-    const int handle = rt::open(path, rt::kOpenRead | rt::kOpenBinary);
-    if (handle < 0) return false;
-    const long length = rt::filelength(handle);
-    bool ok = length > 0 && length <= kLargestFile;
-    if (ok) {
-        bytes->resize(size_t(length));
-        size_t done = 0;
-        while (ok && done < bytes->size()) {
-            const unsigned chunk = unsigned(std::min<size_t>(bytes->size() - done, 0x8000));
-            const int got = rt::read(handle, bytes->data() + done, chunk);
-            ok = got > 0;
-            if (ok) done += size_t(got);
-        }
-    }
-    rt::close(handle);
-    return ok;
+    std::string why;
+    return ReadWholeFile(path, kLargestFile, bytes, &why);
 }
 
 // The first image of a file, decoded or only described.

@@ -13,30 +13,6 @@ namespace svgakit {
 
 namespace {
 
-bool ReadWhole(const char* path, std::vector<uint8_t>* bytes, std::string* why) {
-    const int handle = path != nullptr ? rt::open(path, rt::kOpenRead | rt::kOpenBinary) : -1;
-    if (handle < 0) {
-        *why = "cannot be opened";
-        return false;
-    }
-    const long length = rt::filelength(handle);
-    bool ok = length > 0 && length <= kLargestPictureFile;
-    if (!ok) *why = length <= 0 ? "is empty" : "is too large a file";
-    if (ok) {
-        bytes->resize(size_t(length));
-        size_t done = 0;
-        while (ok && done < bytes->size()) {
-            const unsigned chunk = unsigned(std::min<size_t>(bytes->size() - done, 0x8000));
-            const int got = rt::read(handle, bytes->data() + done, chunk);
-            ok = got > 0;
-            if (ok) done += size_t(got);
-        }
-        if (!ok) *why = "cannot be read";
-    }
-    rt::close(handle);
-    return ok;
-}
-
 // Area averaging: each shown pixel is the mean of the stored pixels it covers.
 RgbImage Reduce(const RgbImage& in, int width, int height) {
     RgbImage out;
@@ -124,6 +100,30 @@ void Quantise(const RgbImage& image, IndexedPicture* out) {
 
 }  // namespace
 
+bool ReadWholeFile(const char* path, long largest, std::vector<uint8_t>* bytes, std::string* why) {
+    const int handle = path != nullptr ? rt::open(path, rt::kOpenRead | rt::kOpenBinary) : -1;
+    if (handle < 0) {
+        *why = "cannot be opened";
+        return false;
+    }
+    const long length = rt::filelength(handle);
+    bool ok = length > 0 && length <= largest;
+    if (!ok) *why = length <= 0 ? "is empty" : "is too large a file";
+    if (ok) {
+        bytes->resize(size_t(length));
+        size_t done = 0;
+        while (ok && done < bytes->size()) {
+            const unsigned chunk = unsigned(std::min<size_t>(bytes->size() - done, 0x8000));
+            const int got = rt::read(handle, bytes->data() + done, chunk);
+            ok = got > 0;
+            if (ok) done += size_t(got);
+        }
+        if (!ok) *why = "cannot be read";
+    }
+    rt::close(handle);
+    return ok;
+}
+
 PictureFormat PictureFormatOf(const uint8_t* head, size_t size) {
     auto starts = [&](const char* magic, size_t n) {
         return size >= n && std::memcmp(head, magic, n) == 0;
@@ -180,7 +180,7 @@ void IndexPicture(const RgbImage& image, int max_width, int max_height, IndexedP
 bool LoadPicture(const char* path, int max_width, int max_height, IndexedPicture* out,
                  std::string* why) {
     std::vector<uint8_t> bytes;
-    if (!ReadWhole(path, &bytes, why)) return false;
+    if (!ReadWholeFile(path, kLargestPictureFile, &bytes, why)) return false;
     out->format = PictureFormatOf(bytes.data(), bytes.size());
     RgbImage image;
     bool ok = false;

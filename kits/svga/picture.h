@@ -16,6 +16,9 @@ namespace svgakit {
 constexpr long kLargestPictureFile = 64L * 1024 * 1024;
 constexpr long kLargestPixels = 32L * 1024 * 1024;
 
+// Reads a whole file of 1 .. largest bytes through DOS; false with the reason in *why.
+bool ReadWholeFile(const char* path, long largest, std::vector<uint8_t>* bytes, std::string* why);
+
 enum class PictureFormat : uint8_t { Unknown, Gif, Png, Jpeg, Pcx, Bmp };
 PictureFormat PictureFormatOf(const uint8_t* head, size_t size);
 const char* PictureFormatName(PictureFormat format);
