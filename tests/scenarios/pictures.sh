@@ -29,37 +29,7 @@ run() {
 }
 shot() { printf 'snapshot %s/%s.png\n' "$work" "$1"; }
 # The colour of pixel x, y of a snapshot, as rrggbb.
-pixel() {
-    python3 - "$1" "$2" "$3" <<'PY'
-import struct, sys, zlib
-data = open(sys.argv[1], 'rb').read()
-x, y = int(sys.argv[2]), int(sys.argv[3])
-pos, idat = 8, b''
-while pos < len(data):
-    length, kind = struct.unpack('>I4s', data[pos:pos + 8])
-    body = data[pos + 8:pos + 8 + length]
-    if kind == b'IHDR': width, height, depth, colour = struct.unpack('>IIBB', body[:10])
-    elif kind == b'IDAT': idat += body
-    pos += 12 + length
-bpp = 3 if colour == 2 else 4
-raw, stride, prev = zlib.decompress(idat), width * bpp, bytearray(width * bpp)
-for row in range(y + 1):
-    kind = raw[row * (stride + 1)]
-    line = bytearray(raw[row * (stride + 1) + 1:(row + 1) * (stride + 1)])
-    for i in range(stride):
-        a = line[i - bpp] if i >= bpp else 0
-        b, c = prev[i], prev[i - bpp] if i >= bpp else 0
-        if kind == 1: line[i] = (line[i] + a) & 255
-        elif kind == 2: line[i] = (line[i] + b) & 255
-        elif kind == 3: line[i] = (line[i] + (a + b) // 2) & 255
-        elif kind == 4:
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    prev = line
-print('%02x%02x%02x' % tuple(prev[x * bpp:x * bpp + 3]))
-PY
-}
+pixel() { python3 "$scenarios/pngread.py" "$1" pixel "$2" "$3"; }
 
 # One after another with the keypad Del: each 300 x 100 in 320 x 200 at (10, 50), red at
 # the left, blue at the right, black around; then the 200 x 100 ones at (60, 50).

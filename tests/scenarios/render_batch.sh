@@ -66,8 +66,8 @@ for f in $files; do
             fail "$f: rendered $order in a batch, not the PNG it is alone"
     done
 done
-size=$(python3 -c 'import struct, sys; print("%dx%d" % struct.unpack(">II", open(sys.argv[1], "rb").read()[16:24]))' "$work/alone/VISTA.GIF.png")
-[ "$size" = 1024x768 ] || fail "VISTA.GIF: $size, not reduced to 1024x768"
+size=$(python3 "$scenarios/pngread.py" "$work/alone/VISTA.GIF.png" size)
+[ "$size" = "1024 768" ] || fail "VISTA.GIF: $size, not reduced to 1024x768"
 grep -c "is not a GIF picture that Kolbrin can show" "$work/forward.txt" > /dev/null ||
     fail "batch messages: $(cat "$work/forward.txt")"
 [ "$(cat "$work/alone.txt")" = "kolbrin-render: $work/mix/TORN.GIF: is not a GIF picture that Kolbrin can show" ] ||
