@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "kits/bgi/ega.h"
+#include "kits/bgi/line_walk.h"
 #include "kits/bgi/state.h"
 
 namespace bgi {
@@ -105,21 +106,12 @@ void StyledLine(int x0, int y0, int x1, int y1, bool flush) {
         ega::SetFunction(kCopy);
         return;
     }
-    const bool x_major = dx >= dy;
-    // Every line is walked one way, left to right along x or downwards along y, whichever
-    // end it was given from, and a pixel exactly halfway between two rows (or columns)
-    // stays on the side of that first end: the same pixels for the same two points.
-    if (x_major ? x1 < x0 : y1 < y0) {
-        std::swap(x0, x1);
-        std::swap(y0, y1);
-    }
-    const int major = x_major ? dx : dy, minor = x_major ? dy : dx;
-    const int minor_step = x_major ? (y0 < y1 ? 1 : -1) : (x0 < x1 ? 1 : -1);
-    // The walk is at most the larger distance, which 16-bit coordinates keep within 131,071
-    // steps.
-    long decision = 2L * minor - major;
+    const LineWalk walk = StartLineWalk(x0, y0, x1, y1);
+    const bool x_major = walk.x_major;
+    const int major = walk.major, minor = walk.minor, minor_step = walk.minor_step;
+    long decision = walk.decision;
     if (State.line_pattern == 0xFFFF) {
-        SolidLine(x0, y0, x_major, major, minor, minor_step, decision);
+        SolidLine(walk.x, walk.y, x_major, major, minor, minor_step, decision);
         if (flush) ega::Flush();
         ega::SetFunction(kCopy);
         return;
@@ -127,7 +119,7 @@ void StyledLine(int x0, int y0, int x1, int y1, bool flush) {
     // A thick copied line's three rows (or columns) share bytes: gathered, each goes once.
     const bool gather = State.thickness == THICK_WIDTH && State.write_mode != XOR_PUT;
     if (gather) ega::BeginGather(State.colour);
-    int x = x0, y = y0;
+    int x = walk.x, y = walk.y;
     for (int step = 0; step <= major; ++step) {
         if (State.line_pattern & (0x8000u >> (step & 15))) LinePixel(x, y, x_major);
         if (decision > 0) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kits/bgi/ega.h"
+#include "kits/bgi/line_walk.h"
 #include "kits/bgi/state.h"
 #include "kits/bgi/stroke_fonts.h"
 #include "runtime/dos.h"
@@ -243,16 +244,11 @@ StyleGlyphs KeptStyles[kKeptStyles];
 uint64_t StyleClock = 0;
 
 void WalkStroke(int x0, int y0, int x1, int y1, std::vector<int16_t>& out) {
-    const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
-    const bool x_major = dx >= dy;
-    if (x_major ? x1 < x0 : y1 < y0) {
-        std::swap(x0, x1);
-        std::swap(y0, y1);
-    }
-    const int major = x_major ? dx : dy, minor = x_major ? dy : dx;
-    const int minor_step = x_major ? (y0 < y1 ? 1 : -1) : (x0 < x1 ? 1 : -1);
-    long decision = 2L * minor - major;
-    int x = x0, y = y0;
+    const LineWalk walk = StartLineWalk(x0, y0, x1, y1);
+    const bool x_major = walk.x_major;
+    const int major = walk.major, minor = walk.minor, minor_step = walk.minor_step;
+    long decision = walk.decision;
+    int x = walk.x, y = walk.y;
     for (int step = 0; step <= major; ++step) {
         out.push_back(int16_t(x));
         out.push_back(int16_t(y));
