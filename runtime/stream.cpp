@@ -66,6 +66,21 @@ FILE* StdErr() {
     return &g_stderr;
 }
 
+namespace {
+
+// A stream on an open handle, for a mode of kind 'r', 'w' or 'a' (with '+' for both ways).
+FILE* NewStream(int handle, char kind, bool plus) {
+    auto f = std::make_unique<FILE>();
+    f->handle = handle;
+    f->readable = kind == 'r' || plus;
+    f->writable = kind != 'r' || plus;
+    f->append = kind == 'a';
+    Streams().push_back(std::move(f));
+    return Streams().back().get();
+}
+
+}  // namespace
+
 FILE* fopen(const char* path, const char* mode) {
     if (path == nullptr || mode == nullptr || Streams().size() >= kMaxStreams) return nullptr;
     char kind = mode[0];
@@ -84,13 +99,7 @@ FILE* fopen(const char* path, const char* mode) {
     }
     int handle = open(path, flags);
     if (handle < 0) return nullptr;
-    auto f = std::make_unique<FILE>();
-    f->handle = handle;
-    f->readable = kind == 'r' || plus;
-    f->writable = kind != 'r' || plus;
-    f->append = kind == 'a';
-    Streams().push_back(std::move(f));
-    return Streams().back().get();
+    return NewStream(handle, kind, plus);
 }
 
 FILE* fdopen(int handle, const char* mode) {
@@ -102,13 +111,7 @@ FILE* fdopen(int handle, const char* mode) {
     }
     const bool plus = std::strchr(mode, '+') != nullptr;
     setmode(handle, std::strchr(mode, 'b') != nullptr ? kOpenBinary : kOpenText);
-    auto f = std::make_unique<FILE>();
-    f->handle = handle;
-    f->readable = kind == 'r' || plus;
-    f->writable = kind != 'r' || plus;
-    f->append = kind == 'a';
-    Streams().push_back(std::move(f));
-    return Streams().back().get();
+    return NewStream(handle, kind, plus);
 }
 
 int fclose(FILE* f) {
